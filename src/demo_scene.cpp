@@ -1,0 +1,56 @@
+#include "demo_scene.h"
+
+#include "materials/dielectric.h"
+#include "materials/lambertian.h"
+#include "materials/metal.h"
+#include "math/random.h"
+#include "math/vec3.h"
+#include "scene/sphere.h"
+
+demo_materials build_demo_scene(hittable_list& world) {
+    demo_materials kept;
+
+    kept.ground_surface = std::make_shared<lambertian>(vec3(0.5, 0.5, 0.5));
+    world.add(std::make_shared<sphere>(vec3(0, -1000, 0), 1000, kept.ground_surface));
+
+    // One small sphere per cell of a 22 × 22 grid, jittered inside its cell.
+    // Each cell draws 3 numbers (material choice, then z, then x jitter), and
+    // then 6 more for a diffuse colour, 4 for a metal, none for glass or for a
+    // cell left empty. Cells too close to the metal feature sphere stay empty.
+    const vec3 metal_sphere_foot(4, 0.2, 0);
+    for (int a = -11; a < 11; a++) {
+        for (int b = -11; b < 11; b++) {
+            const double choose_material = random_double();
+            const double z = b + 0.9 * random_double();
+            const double x = a + 0.9 * random_double();
+            const vec3 cell_center(x, 0.2, z);
+
+            if ((cell_center - metal_sphere_foot).length() > 0.9) {
+                std::shared_ptr<material> sphere_material;
+                if (choose_material < 0.8) {
+                    const vec3 first = vec3::random();
+                    const vec3 second = vec3::random();
+                    sphere_material = std::make_shared<lambertian>(first * second);
+                } else if (choose_material < 0.95) {
+                    const vec3 albedo = vec3::random(0.5, 1.0);
+                    const double roughness = random_double(0.0, 0.5);
+                    sphere_material = std::make_shared<metal>(albedo, roughness);
+                } else {
+                    sphere_material = std::make_shared<dielectric>(1.5);
+                }
+                world.add(std::make_shared<sphere>(cell_center, 0.2, sphere_material));
+            }
+        }
+    }
+
+    kept.glass = std::make_shared<dielectric>(1.5);
+    world.add(std::make_shared<sphere>(vec3(0, 1, 0), 1.0, kept.glass));
+
+    kept.matte = std::make_shared<lambertian>(vec3(0.4, 0.2, 0.1));
+    world.add(std::make_shared<sphere>(vec3(-4, 1, 0), 1.0, kept.matte));
+
+    kept.polished_metal = std::make_shared<metal>(vec3(0.7, 0.6, 0.5), 0.0);
+    world.add(std::make_shared<sphere>(vec3(4, 1, 0), 1.0, kept.polished_metal));
+
+    return kept;
+}

@@ -1,0 +1,40 @@
+// minipath renders one fixed demonstration scene and writes it to standard
+// output as a plain-text PPM image, with its progress on standard error.
+//
+// The picture is a pure function of the C library's random sequence and of
+// the order of every floating-point operation, so a given C library always
+// gives the same bytes. The program takes no arguments (any given are ignored)
+// and reads nothing.
+
+#include <iostream>
+
+#include "demo_scene.h"
+#include "render/camera.h"
+#include "render/output_error.h"
+#include "scene/hittable_list.h"
+
+int main() {
+    hittable_list world;
+    const demo_materials materials = build_demo_scene(world);
+
+    camera cam;
+    cam.aspect_ratio = 16.0 / 9.0;  // 1200 / (16 / 9) is exactly 675: no row is lost to truncation
+    cam.image_width = 1200;
+    cam.samples_per_pixel = 50;
+    cam.max_bounces = 50;
+    cam.vertical_fov = 20.0;
+    cam.eye = vec3(13, 2, 3);
+    cam.target = vec3(0, 0, 0);
+    cam.up = vec3(0, 1, 0);
+    cam.defocus_cone_angle = 0.6;  // a lens of radius 10 × tan(0.3°), a little over 0.05
+    cam.focus_distance = 10.0;
+
+    try {
+        cam.render(world);
+    } catch (const output_error& error) {
+        // Finish the progress line, then say what failed.
+        std::clog << "\nminipath: " << error.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "math/random.h"
+
+#include <cstdlib>
+
+#ifndef MINIPATH_FAST_RANDOM
+#define MINIPATH_FAST_RANDOM 1
+#endif
+
+namespace random_detail {
+
+source_kind kind = source_kind::undecided;
+additive_feedback_generator fast_copy;
+
+namespace {
+
+random_source* replacement = nullptr;
+
+// The kind that draws fall back to when no replacement is installed.
+source_kind library_kind = source_kind::undecided;
+
+// Compares the copy with rand over its first values, then puts rand back at the
+// start of its sequence (seeding with 1 is, by the C standard, the unseeded
+// state). Both are then at their first value, whichever is chosen.
+source_kind choose_library_kind() {
+#if MINIPATH_FAST_RANDOM && defined(__GLIBC__)
+    additive_feedback_generator copy;
+    bool same = true;
+    for (int i = 0; i < 4096; ++i) {
+        const int expected = std::rand();
+        if (copy.next() != expected) same = false;
+    }
+    std::srand(1);
+    fast_copy.reseed(1);
+    return same ? source_kind::fast_copy : source_kind::c_library;
+#else
+    return source_kind::c_library;
+#endif
+}
+
+void select_kind() {
+    if (library_kind == source_kind::undecided) library_kind = choose_library_kind();
+    kind = replacement != nullptr ? source_kind::replaced : library_kind;
+}
+
+}  // namespace
+
+int next_slow() {
+    if (kind == source_kind::undecided) select_kind();
+    switch (kind) {
+        case source_kind::replaced: return replacement->next();
+        case source_kind::fast_copy: return fast_copy.next();
+        default: return std::rand();
+    }
+}
+
+}  // namespace random_detail
+
+random_source* set_random_source(random_source* source) {
+    using namespace random_detail;
+    random_source* previous = replacement;
+    replacement = source;
+    select_kind();
+    return previous;
+}
+
+void restart_random_sequence() {
+    using namespace random_detail;
+    select_kind();
+    std::srand(1);
+    fast_copy.reseed(1);
+}
+
+bool random_uses_fast_path() {
+    using namespace random_detail;
+    select_kind();
+    return library_kind == source_kind::fast_copy;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The program's one random sequence: the C library's rand, never seeded.
+//
+// Every draw of the program is one call of random_double(), made one statement
+// at a time so that the order of draws is the order of the source text. On a
+// C library whose rand is verified to match additive_feedback_generator, draws
+// come from that lock-free copy; otherwise from rand itself. Tests may replace
+// the source to record or replay draws.
+
+#include "math/additive_feedback_generator.h"
+
+// A replacement for the C library's generator: yields values as rand would.
+class random_source {
+public:
+    virtual ~random_source() = default;
+    virtual int next() = 0;
+};
+
+// Installs a replacement source (nullptr restores the C library's sequence at
+// the point where it was left) and returns the one it replaces.
+random_source* set_random_source(random_source* source);
+
+// Starts the C library's sequence again from its first value, as a new process
+// would see it. For tests and benchmarks; the program never calls it.
+void restart_random_sequence();
+
+// Whether draws come from the lock-free copy of rand (true) or from rand.
+bool random_uses_fast_path();
+
+namespace random_detail {
+enum class source_kind : unsigned char { undecided, fast_copy, c_library, replaced };
+extern source_kind kind;
+extern additive_feedback_generator fast_copy;
+int next_slow();
+}  // namespace random_detail
+
+// One value of the sequence, in [0, 2^31 - 1].
+inline int next_random_value() {
+    if (random_detail::kind == random_detail::source_kind::fast_copy)
+        return random_detail::fast_copy.next();
+    return random_detail::next_slow();
+}
+
+// A double in [0, 1): one value divided by 2^31 (not 2^31 - 1), so 1.0 is never reached.
+inline double random_double() {
+    const int value = next_random_value();
+    return value / 2147483648.0;
+}
+
+// One draw mapped to [min, max): (r * (max - min)) + min, the width taken first.
+inline double random_double(double min, double max) {
+    const double d = max - min;
+    const double r = random_double();
+    return r * d + min;
+}

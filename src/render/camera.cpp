@@ -1,0 +1,144 @@
+#include "render/camera.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "math/constants.h"
+#include "math/interval.h"
+#include "math/random.h"
+#include "math/sampling.h"
+#include "render/color.h"
+#include "render/output_error.h"
+#include "scene/material.h"
+
+namespace {
+
+// The height is the truncated quotient width / aspect, at least 1. Converting
+// a double outside the range of int is undefined in C++, so the quotient is
+// saturated first: a quotient that is not a number (0 / 0) gives 1, an
+// overflowing one gives INT_MAX. Every finite in-range quotient truncates as a
+// plain conversion would.
+int derive_image_height(int image_width, double aspect_ratio) {
+    const double quotient = image_width / aspect_ratio;
+    if (!(quotient >= 1.0)) return 1;
+    if (quotient >= 2147483647.0) return INT_MAX;
+    return static_cast<int>(quotient);
+}
+
+[[noreturn]] void fail_to_write(int error_number) {
+    std::string what = "cannot write the image to standard output";
+    if (error_number != 0) {
+        what += ": ";
+        what += std::strerror(error_number);
+    }
+    throw output_error(what);
+}
+
+}  // namespace
+
+void camera::render(const hittable& world) { render(world, std::cout, std::clog); }
+
+void camera::render(const hittable& world, std::ostream& image_out, std::ostream& log) {
+    initialize();
+
+    errno = 0;
+    image_out << "P3\n" << image_width << ' ' << image_height << "\n 255\n";
+    if (!image_out) fail_to_write(errno);
+
+    for (int j = 0; j < image_height; ++j) {
+        log << "\rScanlines remaining: " << (image_height - j) << ' ' << std::flush;
+        for (int i = 0; i < image_width; ++i) {
+            vec3 color_sum(0, 0, 0);
+            for (int sample = 0; sample < samples_per_pixel; ++sample) {
+                const ray r = get_ray(i, j);
+                color_sum += ray_color(r, max_bounces, world);
+            }
+            // errno is cleared first so that a failed write is reported with
+            // its own cause, not a stale one from the maths library.
+            errno = 0;
+            write_color(image_out, sample_weight * color_sum);
+            if (!image_out) fail_to_write(errno);
+        }
+    }
+
+    errno = 0;
+    image_out.flush();
+    if (!image_out) fail_to_write(errno);
+
+    log << "\rDone.                  \n";
+}
+
+void camera::initialize() {
+    image_height = derive_image_height(image_width, aspect_ratio);
+    sample_weight = 1.0 / samples_per_pixel;
+    position = eye;
+
+    const double theta = degrees_to_radians(vertical_fov);
+    const double half_height = std::tan(theta / 2);
+    const double viewport_height = 2 * half_height * focus_distance;
+    // The width follows the integer image size, not aspect_ratio, so that
+    // pixels stay square after the height was truncated.
+    const double viewport_width =
+        (static_cast<double>(image_width) / image_height) * viewport_height;
+
+    basis_w = unit_vector(eye - target);
+    basis_u = unit_vector(cross(up, basis_w));
+    basis_v = cross(basis_w, basis_u);
+
+    const vec3 viewport_u = viewport_width * basis_u;    // left to right
+    const vec3 viewport_v = viewport_height * -basis_v;  // top to bottom
+
+    pixel_step_u = viewport_u / image_width;
+    pixel_step_v = viewport_v / image_height;
+
+    const vec3 upper_left_corner =
+        position - focus_distance * basis_w - viewport_u / 2 - viewport_v / 2;
+    first_pixel_center = upper_left_corner + 0.5 * (pixel_step_u + pixel_step_v);
+
+    // The cone's half angle is converted, not the converted angle halved.
+    const double disk_radius = focus_distance * std::tan(degrees_to_radians(defocus_cone_angle / 2));
+    disk_u = basis_u * disk_radius;
+    disk_v = basis_v * disk_radius;
+}
+
+ray camera::get_ray(int i, int j) const {
+    const vec3 jitter = sample_square();
+    const vec3 sample_point = first_pixel_center + (i + jitter.x()) * pixel_step_u +
+                              (j + jitter.y()) * pixel_step_v;
+    const vec3 ray_origin = defocus_cone_angle <= 0 ? position : defocus_disk_sample();
+    const vec3 ray_direction = sample_point - ray_origin;
+    return ray(ray_origin, ray_direction);
+}
+
+vec3 camera::sample_square() const {
+    const double y = random_double() - 0.5;
+    const double x = random_double() - 0.5;
+    return vec3(x, y, 0);
+}
+
+vec3 camera::defocus_disk_sample() const {
+    const vec3 p = random_in_unit_disk();
+    return position + p.x() * disk_u + p.y() * disk_v;
+}
+
+vec3 camera::ray_color(const ray& r, int depth, const hittable& world) const {
+    if (depth <= 0) return vec3(0, 0, 0);
+
+    hit_record rec;
+    if (world.hit(r, interval(0.001, infinity), rec)) {
+        ray scattered;
+        vec3 attenuation(0, 0, 0);
+        if (rec.surface_material->scatter(r, rec, attenuation, scattered))
+            return attenuation * ray_color(scattered, depth - 1, world);
+        return vec3(0, 0, 0);
+    }
+
+    // The sky: white looking down, light blue looking up, linear in y between.
+    const vec3 unit_direction = unit_vector(r.direction());
+    const double blend = 0.5 * (unit_direction.y() + 1.0);
+    return (1.0 - blend) * vec3(1.0, 1.0, 1.0) + blend * vec3(0.5, 0.7, 1.0);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// A group of hittables that answers with the nearest hit among them.
+//
+// This is the plain statement of what a nearest-hit query means: every member
+// is asked in insertion order, the upper end of the range narrowing to the
+// nearest hit so far. Faster structures are tested against it.
+
+#include <memory>
+#include <vector>
+
+#include "scene/hittable.h"
+
+class hittable_list final : public hittable {
+public:
+    std::vector<std::shared_ptr<hittable>> items;  // in insertion order
+
+    hittable_list() = default;
+    ~hittable_list() override {}
+
+    // Appends without any test: an empty pointer or a repeat is appended too.
+    void add(std::shared_ptr<hittable> object) { items.push_back(object); }
+
+    bool hit(const ray& r, interval ray_t, hit_record& rec) const override;
+};

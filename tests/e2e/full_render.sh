@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The real executable, run as a user runs it: the full demonstration picture,
+# byte for byte, its progress text, its exit status, and a real PPM reader's
+# view of the file. The expected digests come from two independent
+# implementations of the same rules on this C library (glibc 2.36).
+set -euo pipefail
+
+minipath=${1:?usage: full_render.sh path/to/minipath}
+expected_image=1414e953b1a8ea873479aba0b2befe22d11258378d639355d8d9395f775c5dab
+expected_log=f68007e19de0b21b9166c7f9f717f282337835670a9bdb016789bbe1f59d6272
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {  # check DESCRIPTION ACTUAL EXPECTED
+    if [[ "$2" == "$3" ]]; then
+        echo "ok: $1"
+    else
+        echo "FAIL: $1: got '$2', expected '$3'"
+        failures=$((failures + 1))
+    fi
+}
+
+# Arguments are ignored: the run with arguments must give the very same bytes.
+status=0
+"$minipath" --width 10 -o picture.png extra > "$work/image.ppm" 2> "$work/log.txt" || status=$?
+check "exit status" "$status" 0
+check "image SHA-256" "$(sha256sum < "$work/image.ppm" | cut -d' ' -f1)" "$expected_image"
+check "image size" "$(wc -c < "$work/image.ppm")" 9064578
+check "image lines" "$(wc -l < "$work/image.ppm")" 810003
+check "progress SHA-256" "$(sha256sum < "$work/log.txt" | cut -d' ' -f1)" "$expected_log"
+
+# The progress text: 675 lines counting down, each starting with a carriage
+# return, then the closing line.
+expected_progress=$(for ((n = 675; n >= 1; n--)); do printf '\rScanlines remaining: %d ' "$n"; done
+                    printf '\rDone.                  \n')
+check "progress text" "$(cat "$work/log.txt")" "$expected_progress"
+
+if command -v pamfile > /dev/null; then
+    check "pamfile" "$(pamfile "$work/image.ppm")" "$work/image.ppm:	PPM plain, 1200 by 675  maxval 255"
+else
+    echo "FAIL: pamfile (netpbm) is not installed"
+    failures=$((failures + 1))
+fi
+
+exit $((failures > 0))

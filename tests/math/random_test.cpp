@@ -1,0 +1,75 @@
+#include "math/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "draw_script.h"
+#include "math/additive_feedback_generator.h"
+
+namespace {
+
+// The copy must give rand's numbers for as long as a render draws: the
+// demonstration picture takes about 540 million, so compare well beyond the
+// start (seeding with 1 is, by the C standard, the unseeded sequence).
+TEST(additive_feedback_generator, yields_the_c_library_sequence) {
+    if (!random_uses_fast_path()) GTEST_SKIP() << "this C library's rand is not the one copied";
+    std::srand(1);
+    additive_feedback_generator copy;
+    long first_difference = -1;
+    for (long i = 0; i < 20'000'000 && first_difference < 0; ++i) {
+        const int expected = std::rand();
+        if (copy.next() != expected) first_difference = i;
+    }
+    EXPECT_EQ(first_difference, -1);
+}
+
+TEST(additive_feedback_generator, reseeding_restarts_like_srand) {
+    additive_feedback_generator copy(12345);
+    std::srand(12345);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(copy.next(), std::rand()) << "draw " << i;
+    copy.reseed(1);
+    std::srand(1);
+    EXPECT_EQ(copy.next(), std::rand());
+}
+
+TEST(random_double, divides_by_two_to_the_31) {
+    // raw values chosen directly: 0 and the largest value rand can return
+    struct raw_source : random_source {
+        int values[2] = {0, 2147483647};
+        int used = 0;
+        int next() override { return values[used++]; }
+    } raw;
+    random_source* previous = set_random_source(&raw);
+    const double lowest = random_double();
+    const double highest = random_double();
+    set_random_source(previous);
+    EXPECT_EQ(lowest, 0.0);
+    EXPECT_EQ(highest, 2147483647 / 2147483648.0);
+    EXPECT_LT(highest, 1.0);
+}
+
+TEST(random_double, range_form_scales_then_offsets_with_one_draw) {
+    scripted_draws draws{0.25, 0.75};
+    EXPECT_EQ(random_double(-1.0, 1.0), -0.5);
+    EXPECT_EQ(random_double(0.0, 0.5), 0.375);
+    EXPECT_EQ(draws.used, 2u);
+}
+
+TEST(random_double, restart_and_replacement_keep_the_sequence_in_order) {
+    restart_random_sequence();
+    const double first = random_double();
+    const double second = random_double();
+    restart_random_sequence();
+    EXPECT_EQ(random_double(), first);
+    {
+        scripted_draws draws{0.5};
+        EXPECT_EQ(random_double(), 0.5);
+    }
+    // Removing the replacement resumes the library's sequence where it was left.
+    EXPECT_EQ(random_double(), second);
+    std::srand(1);
+    EXPECT_EQ(first, std::rand() / 2147483648.0);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Renders the demonstration scene through the demonstration camera at a
+// reduced size, for builds too slow for the full picture (sanitizers,
+// emulation). The code path is the program's own; only the size, the sample
+// count and the bounce limit differ.
+//
+//   render_driver [width [samples [bounces]]]     defaults: 120 4 8
+
+#include <cstdlib>
+#include <iostream>
+
+#include "demo_scene.h"
+#include "render/camera.h"
+#include "render/output_error.h"
+
+int main(int argc, char** argv) {
+    const int width = argc > 1 ? std::atoi(argv[1]) : 120;
+    const int samples = argc > 2 ? std::atoi(argv[2]) : 4;
+    const int bounces = argc > 3 ? std::atoi(argv[3]) : 8;
+
+    hittable_list world;
+    const demo_materials materials = build_demo_scene(world);
+
+    camera cam;
+    cam.aspect_ratio = 16.0 / 9.0;
+    cam.image_width = width;
+    cam.samples_per_pixel = samples;
+    cam.max_bounces = bounces;
+    cam.vertical_fov = 20.0;
+    cam.eye = vec3(13, 2, 3);
+    cam.target = vec3(0, 0, 0);
+    cam.up = vec3(0, 1, 0);
+    cam.defocus_cone_angle = 0.6;
+    cam.focus_distance = 10.0;
+
+    try {
+        cam.render(world);
+    } catch (const output_error& error) {
+        std::clog << "\nrender_driver: " << error.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Small fixtures for scene tests: a record compared field by field, exactly.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "scene/hit_record.h"
+
+inline bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+inline bool same_bits(const vec3& a, const vec3& b) {
+    return same_bits(a.x(), b.x()) && same_bits(a.y(), b.y()) && same_bits(a.z(), b.z());
+}
+
+// Every field of two records, bit for bit.
+inline ::testing::AssertionResult same_record(const hit_record& a, const hit_record& b) {
+    if (!same_bits(a.t, b.t)) return ::testing::AssertionFailure() << "t " << a.t << " vs " << b.t;
+    if (!same_bits(a.hit_point, b.hit_point)) return ::testing::AssertionFailure() << "hit_point";
+    if (!same_bits(a.normal, b.normal)) return ::testing::AssertionFailure() << "normal";
+    if (a.from_outside != b.from_outside) return ::testing::AssertionFailure() << "from_outside";
+    if (a.surface_material != b.surface_material)
+        return ::testing::AssertionFailure() << "surface_material";
+    return ::testing::AssertionSuccess();
+}
