@@ -12,6 +12,11 @@
 #include "render/camera.h"
 #include "render/output_error.h"
 #include "scene/hittable_list.h"
+#include "scene/sphere_bvh.h"
+
+#ifndef MINIPATH_PLAIN_LIST
+#define MINIPATH_PLAIN_LIST 0
+#endif
 
 int main() {
     hittable_list world;
@@ -29,8 +34,17 @@ int main() {
     cam.defocus_cone_angle = 0.6;  // a lens of radius 10 × tan(0.3°), a little over 0.05
     cam.focus_distance = 10.0;
 
+    // The hierarchy answers every query exactly as the list would, only sooner;
+    // the reference build asks the list itself.
+#if MINIPATH_PLAIN_LIST
+    const hittable& scene = world;
+#else
+    const sphere_bvh accelerated(world);
+    const hittable& scene = accelerated;
+#endif
+
     try {
-        cam.render(world);
+        cam.render(scene);
     } catch (const output_error& error) {
         // Finish the progress line, then say what failed.
         std::clog << "\nminipath: " << error.what() << std::endl;

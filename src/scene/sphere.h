@@ -8,6 +8,37 @@
 #include "scene/hittable.h"
 #include "scene/material.h"
 
+// The parameter of the nearest intersection of r with the sphere (center,
+// radius) that ray_t surrounds, in two phases: this one finds it and writes
+// only `t`, so that a search over many spheres can keep the nearest cheaply;
+// sphere::fill_record then writes the record for the one that wins.
+//
+// With to_center = center − origin, a point at(t) lies on the sphere where
+//   a·t² − 2b·t + c = 0,  a = |direction|², b = direction · to_center,
+//   c = |to_center|² − radius²,
+// whose roots are (b ∓ √(b² − a·c)) / a; the nearer one is tried first, the
+// farther one only when the nearer is refused. A discriminant that is not a
+// number passes the sign test and then fails both range tests: a miss.
+inline bool sphere_nearest_root(const vec3& center, double radius, const ray& r,
+                                const interval& ray_t, double& t) {
+    const vec3 to_center = center - r.origin();
+    const double a = r.direction().length_squared();
+    const double b = dot(r.direction(), to_center);
+    const double c = to_center.length_squared() - radius * radius;
+
+    const double discriminant = b * b - a * c;
+    if (discriminant < 0) return false;
+
+    const double s = std::sqrt(discriminant);
+    double root = (b - s) / a;
+    if (!ray_t.surrounds(root)) {
+        root = (b + s) / a;
+        if (!ray_t.surrounds(root)) return false;
+    }
+    t = root;
+    return true;
+}
+
 class sphere final : public hittable {
 public:
     // A negative radius, or one that is not a number, becomes 0.
@@ -15,7 +46,24 @@ public:
         : center(at), radius(std::fmax(given_radius, 0.0)), surface_material(std::move(surface)) {}
     ~sphere() override {}
 
-    bool hit(const ray& r, interval ray_t, hit_record& rec) const override;
+    // Nothing is written until a root is accepted, so a miss leaves the record
+    // exactly as it was.
+    bool hit(const ray& r, interval ray_t, hit_record& rec) const override {
+        double t;
+        if (!sphere_nearest_root(center, radius, r, ray_t, t)) return false;
+        fill_record(r, t, rec);
+        return true;
+    }
+
+    // The record of a hit at parameter t. The outward normal divides by the
+    // radius the vector way, multiplying by its reciprocal.
+    void fill_record(const ray& r, double t, hit_record& rec) const {
+        rec.t = t;
+        rec.hit_point = r.at(rec.t);
+        const vec3 outward_normal = (rec.hit_point - center) / radius;
+        rec.set_face_normal(r, outward_normal);
+        rec.surface_material = surface_material;
+    }
 
     const vec3 center;
     const double radius;  // never negative
