@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,20 +14,22 @@
 namespace {
 
 constexpr double fast_origin_limit = 1024.0;
-constexpr double fast_direction_min = 0x1p-500;  // keeps 1 / component finite
-constexpr double fast_direction_max = 0x1p+500;
+constexpr double fast_direction_min = 0x1p-100;  // keeps the float reciprocal finite
+constexpr double fast_direction_max = 0x1p+100;  // and normal
 constexpr double position_limit = 0x1p+20;       // larger scenes go to the list
-constexpr int max_leaf_size = 4;
-// The traversal stack holds at most one entry per level. Below depth 32 the
-// builder splits at the median, so even 2^32 spheres stay within 64 levels.
-constexpr int max_depth = 64;
-constexpr int median_split_depth = 32;
+constexpr int max_leaf_size = 4;  // one sphere group
+
+// The traversal stack holds at most three entries per level. From depth 24 on
+// the builder splits at the median, so even 2^32 spheres stay within 32 levels
+// of four-way nodes.
+constexpr int max_stack = 3 * 32 + 4;  // + 4: pushes always write four entries
+constexpr int median_split_depth = 24;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 struct box {
-    double low[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<double>::infinity()};
-    double high[3] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                      -std::numeric_limits<double>::infinity()};
+    double low[3] = {inf, inf, inf};
+    double high[3] = {-inf, -inf, -inf};
 
     void grow(const box& b) {
         for (int k = 0; k < 3; ++k) {
@@ -39,18 +43,42 @@ struct box {
     }
 };
 
-// The padded box of a sphere (see the header for why this pad suffices),
-// rounded outwards.
+// The padded box of a sphere; see the header for why this pad suffices.
 box padded_box(const vec3& center, double radius) {
     double largest = 0;
     for (int k = 0; k < 3; ++k) largest = std::max(largest, std::fabs(center[k]));
     const double pad = 0x1p-20 * (4096 + 2 * largest + radius);
     box b;
     for (int k = 0; k < 3; ++k) {
-        b.low[k] = std::nextafter(center[k] - radius - pad, -std::numeric_limits<double>::infinity());
-        b.high[k] = std::nextafter(center[k] + radius + pad, std::numeric_limits<double>::infinity());
+        b.low[k] = center[k] - radius - pad;
+        b.high[k] = center[k] + radius + pad;
     }
     return b;
+}
+
+// The float at or below x, and at or above x: boxes only ever grow, and the
+// culling bound never drops below the nearest hit so far.
+float float_below(double x) {
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) > x) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+inline float float_above(double x) {
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) < x) {
+        // one step up: f is finite here (x > f), and so not the largest float
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        if (f > 0) {
+            ++bits;
+        } else if (f < 0) {
+            --bits;
+        } else {
+            bits = 1;  // the smallest positive float, from either zero
+        }
+        std::memcpy(&f, &bits, sizeof f);
+    }
+    return f;
 }
 
 bool moderate(const sphere& s) {
@@ -61,21 +89,45 @@ bool moderate(const sphere& s) {
 
 }  // namespace
 
-// Builds by the surface area heuristic with a full sweep along each axis; with
-// a few hundred spheres this takes well under a millisecond.
+// Builds a binary tree by the surface area heuristic with a full sweep along
+// each axis, then pulls grandchildren up into four-way nodes. With a few
+// hundred spheres this takes well under a millisecond.
 class sphere_bvh_builder {
 public:
     struct item {
         box bounds;
         double centroid[3];
-        int sphere;  // index into sphere_bvh::spheres
+        int sphere;  // index into the source array
     };
 
     sphere_bvh_builder(sphere_bvh& target, std::vector<item> all) : bvh(target), items(std::move(all)) {}
 
+    void build(const std::vector<sphere_bvh::packed_sphere>& source) {
+        binary.reserve(2 * items.size());
+        const int root = make_binary(0, items.size(), 0);
+        for (const item& it : items) ordered.push_back(source[static_cast<std::size_t>(it.sphere)]);
+        bvh.nodes.emplace_back();
+        if (binary[static_cast<std::size_t>(root)].count > 0) {
+            // a single leaf: the root node holds it as its only child
+            set_child(0, 0, root);
+            for (int c = 1; c < 4; ++c) clear_child(0, c);
+        } else {
+            fill_wide(0, root);
+        }
+    }
+
 private:
+    struct binary_node {
+        box bounds;
+        int left = -1, right = -1;  // children of an inner node
+        std::size_t first = 0;      // spheres of a leaf, in items order
+        int count = 0;              // > 0 for a leaf
+    };
+
     sphere_bvh& bvh;
     std::vector<item> items;
+    std::vector<binary_node> binary;
+    std::vector<sphere_bvh::packed_sphere> ordered;  // the spheres in items order
 
     box bounds_of(std::size_t begin, std::size_t end) const {
         box b;
@@ -83,31 +135,30 @@ private:
         return b;
     }
 
-    // Sorts items[begin, end) along the best axis and returns where to split,
-    // or `end` when one leaf is cheaper than any split.
+    void sort_along(int axis, std::size_t begin, std::size_t end) {
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
+                  items.begin() + static_cast<std::ptrdiff_t>(end), [axis](const item& a, const item& b) {
+                      if (a.centroid[axis] != b.centroid[axis]) return a.centroid[axis] < b.centroid[axis];
+                      return a.sphere < b.sphere;
+                  });
+    }
+
+    // Sorts items[begin, end) along the best axis and returns where to split
+    // them, or `end` when one leaf is cheaper than any split.
     std::size_t split_point(std::size_t begin, std::size_t end, int depth) {
         const std::size_t n = end - begin;
         if (n <= 1) return end;
-        const auto by_axis = [this, begin, end](int axis) {
-            std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
-                      items.begin() + static_cast<std::ptrdiff_t>(end),
-                      [axis](const item& a, const item& b) {
-                          if (a.centroid[axis] != b.centroid[axis])
-                              return a.centroid[axis] < b.centroid[axis];
-                          return a.sphere < b.sphere;
-                      });
-        };
         if (depth >= median_split_depth) {
-            by_axis(0);
-            return begin + n / 2;
+            sort_along(depth % 3, begin, end);
+            return n <= max_leaf_size ? end : begin + n / 2;
         }
         const double parent_area = bounds_of(begin, end).half_area();
-        double best_cost = std::numeric_limits<double>::infinity();
-        int best_axis = -1;
+        double best_cost = inf;
+        int best_axis = 0;
         std::size_t best_split = end;
         std::vector<double> right_area(n);
         for (int axis = 0; axis < 3; ++axis) {
-            by_axis(axis);
+            sort_along(axis, begin, end);
             box right;
             for (std::size_t i = n; i-- > 1;) {
                 right.grow(items[begin + i].bounds);
@@ -116,10 +167,10 @@ private:
             box left;
             for (std::size_t i = 1; i < n; ++i) {
                 left.grow(items[begin + i - 1].bounds);
-                // one box test for the node, one sphere test per sphere below
-                const double cost = 1.0 + (left.half_area() * static_cast<double>(i) +
+                // a box test costs about half a sphere test
+                const double cost = 0.5 + (left.half_area() * static_cast<double>(i) +
                                            right_area[i] * static_cast<double>(n - i)) /
-                                              parent_area * 2.0;
+                                              parent_area;
                 if (cost < best_cost) {
                     best_cost = cost;
                     best_axis = axis;
@@ -127,64 +178,106 @@ private:
                 }
             }
         }
-        const double leaf_cost = 2.0 * static_cast<double>(n);
-        if (n <= max_leaf_size && leaf_cost <= best_cost) return end;
-        by_axis(best_axis);
+        if (n <= max_leaf_size && static_cast<double>(n) <= best_cost) return end;
+        sort_along(best_axis, begin, end);
         return best_split;
     }
 
-    struct child_ref {
-        std::int32_t child;
-        std::int32_t count;
-    };
-
-    child_ref make_leaf(std::size_t begin, std::size_t end, std::vector<sphere_bvh::packed_sphere>& ordered,
-                        const std::vector<sphere_bvh::packed_sphere>& source) {
-        const auto first = static_cast<std::int32_t>(ordered.size());
-        for (std::size_t i = begin; i < end; ++i) ordered.push_back(source[static_cast<std::size_t>(items[i].sphere)]);
-        return {first, static_cast<std::int32_t>(end - begin)};
+    int make_binary(std::size_t begin, std::size_t end, int depth) {
+        const std::size_t split = split_point(begin, end, depth);
+        const int index = static_cast<int>(binary.size());
+        binary.emplace_back();
+        binary[static_cast<std::size_t>(index)].bounds = bounds_of(begin, end);
+        if (split == end) {
+            binary[static_cast<std::size_t>(index)].first = begin;
+            binary[static_cast<std::size_t>(index)].count = static_cast<int>(end - begin);
+            return index;
+        }
+        const int left = make_binary(begin, split, depth + 1);
+        const int right = make_binary(split, end, depth + 1);
+        binary[static_cast<std::size_t>(index)].left = left;
+        binary[static_cast<std::size_t>(index)].right = right;
+        return index;
     }
 
-    // items[begin, split) and items[split, end) become the two children of node `index`.
-    void fill_node(std::size_t index, std::size_t begin, std::size_t split, std::size_t end, int depth,
-                   std::vector<sphere_bvh::packed_sphere>& ordered,
-                   const std::vector<sphere_bvh::packed_sphere>& source) {
-        const child_ref left = make_child(begin, split, depth + 1, ordered, source);
-        const child_ref right = make_child(split, end, depth + 1, ordered, source);
-        const box boxes[2] = {bounds_of(begin, split), bounds_of(split, end)};
-        const child_ref refs[2] = {left, right};
-        sphere_bvh::node& n = bvh.nodes[index];
-        for (int c = 0; c < 2; ++c) {
-            for (int k = 0; k < 3; ++k) {
-                n.bounds[k][0][c] = boxes[c].low[k];
-                n.bounds[k][1][c] = boxes[c].high[k];
+    void clear_child(std::size_t wide, int slot) {
+        sphere_bvh::node& n = bvh.nodes[wide];
+        for (int k = 0; k < 3; ++k) {
+            n.bounds[k][0][slot] = std::numeric_limits<float>::infinity();
+            n.bounds[k][1][slot] = -std::numeric_limits<float>::infinity();
+        }
+        n.child[slot] = 0;
+    }
+
+    std::int32_t make_group(const binary_node& leaf) {
+        sphere_bvh::sphere_group g;
+        for (int lane = 0; lane < 4; ++lane) {
+            if (lane < leaf.count) {
+                const sphere_bvh::packed_sphere& s = ordered[leaf.first + static_cast<std::size_t>(lane)];
+                for (int k = 0; k < 3; ++k) g.center[k][lane] = s.center[k];
+                g.radius_squared[lane] = s.radius * s.radius;
+                g.index[lane] = s.index;
+                g.source[lane] = s.source;
+            } else {
+                for (int k = 0; k < 3; ++k) g.center[k][lane] = std::numeric_limits<double>::quiet_NaN();
+                g.radius_squared[lane] = 0;
+                g.index[lane] = -1;
+                g.source[lane] = nullptr;
             }
-            n.child[c] = refs[c].child;
-            n.count[c] = refs[c].count;
+        }
+        bvh.groups.push_back(g);
+        return static_cast<std::int32_t>(bvh.groups.size() - 1);
+    }
+
+    void set_child(std::size_t wide, int slot, int binary_index) {
+        const binary_node& b = binary[static_cast<std::size_t>(binary_index)];
+        sphere_bvh::node& n = bvh.nodes[wide];
+        for (int k = 0; k < 3; ++k) {
+            n.bounds[k][0][slot] = float_below(b.bounds.low[k]);
+            n.bounds[k][1][slot] = float_above(b.bounds.high[k]);
+        }
+        if (b.count > 0) {
+            n.child[slot] = make_group(b);
+            n.leaf_mask |= 1u << slot;
         }
     }
 
-    child_ref make_child(std::size_t begin, std::size_t end, int depth,
-                         std::vector<sphere_bvh::packed_sphere>& ordered,
-                         const std::vector<sphere_bvh::packed_sphere>& source) {
-        if (begin == end) return {0, -1};
-        const std::size_t split = split_point(begin, end, depth);
-        if (split == end) return make_leaf(begin, end, ordered, source);
-        const std::size_t index = bvh.nodes.size();
-        bvh.nodes.emplace_back();
-        fill_node(index, begin, split, end, depth, ordered, source);
-        return {static_cast<std::int32_t>(index), 0};
-    }
-
-public:
-    void build(const std::vector<sphere_bvh::packed_sphere>& source) {
-        bvh.nodes.reserve(items.size() + 1);
-        bvh.nodes.emplace_back();  // the root, always a node
-        std::vector<sphere_bvh::packed_sphere> ordered;
-        ordered.reserve(items.size());
-        std::size_t split = split_point(0, items.size(), 0);
-        fill_node(0, 0, split, items.size(), 0, ordered, source);
-        bvh.spheres = std::move(ordered);
+    // The wide node `wide` takes the children of binary node `inner`, opened
+    // up (largest first) until it has four or only leaves.
+    void fill_wide(std::size_t wide, int inner) {
+        std::vector<int> children = {binary[static_cast<std::size_t>(inner)].left,
+                                     binary[static_cast<std::size_t>(inner)].right};
+        while (children.size() < 4) {
+            int widest = -1;
+            double widest_area = -1;
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                const binary_node& c = binary[static_cast<std::size_t>(children[i])];
+                if (c.count == 0 && c.bounds.half_area() > widest_area) {
+                    widest = static_cast<int>(i);
+                    widest_area = c.bounds.half_area();
+                }
+            }
+            if (widest < 0) break;
+            const binary_node& opened = binary[static_cast<std::size_t>(children[static_cast<std::size_t>(widest)])];
+            const int left = opened.left, right = opened.right;
+            children[static_cast<std::size_t>(widest)] = left;
+            children.push_back(right);
+        }
+        for (int slot = 0; slot < 4; ++slot) {
+            if (static_cast<std::size_t>(slot) >= children.size()) {
+                clear_child(wide, slot);
+                continue;
+            }
+            const int c = children[static_cast<std::size_t>(slot)];
+            set_child(wide, slot, c);
+            if (binary[static_cast<std::size_t>(c)].count == 0) {
+                const std::size_t below = bvh.nodes.size();
+                bvh.nodes.emplace_back();
+                bvh.nodes[wide].child[slot] = static_cast<std::int32_t>(below);
+                bvh.nodes[wide].inner_mask |= 1u << slot;
+                fill_wide(below, c);
+            }
+        }
     }
 };
 
@@ -215,95 +308,172 @@ bool sphere_bvh::within_fast_domain(const ray& r, const interval& ray_t) {
     return true;
 }
 
+// The search state of one query: the nearest root so far and its sphere.
+struct sphere_bvh::search_state {
+    double lower;
+    double best_t;
+    float best_t_above;  // best_t rounded up to a float: a box that ties stays in
+    int best_index;
+    const sphere* best_source;
+
+    // The smaller root wins, and on a tie the later insertion index. Roots
+    // found in one group were all tested against the bound before the group,
+    // so a root may arrive here that an earlier lane has already beaten.
+    void offer(double t, int index, const sphere* source) {
+        if (t < best_t || (t == best_t && index > best_index)) {
+            best_t = t;
+            best_t_above = float_above(t);
+            best_index = index;
+            best_source = source;
+        }
+    }
+};
+
+// The roots of the four spheres of a group, each by the formula of
+// sphere_nearest_root over (lower, best_t]. Both roots are formed for every
+// lane and the right one chosen after; a negative discriminant gives a square
+// root that is not a number, which every range test refuses, just as the
+// scalar formula returns early. So each lane's result is the scalar one.
+inline void sphere_bvh::test_group(const sphere_group& g, const ray& r, double a, search_state& found) {
+#if defined(__SSE2__)
+    const __m128d dx = _mm_set1_pd(r.direction().x());
+    const __m128d dy = _mm_set1_pd(r.direction().y());
+    const __m128d dz = _mm_set1_pd(r.direction().z());
+    const __m128d ox = _mm_set1_pd(r.origin().x());
+    const __m128d oy = _mm_set1_pd(r.origin().y());
+    const __m128d oz = _mm_set1_pd(r.origin().z());
+    const __m128d a2 = _mm_set1_pd(a);
+    const __m128d lower = _mm_set1_pd(found.lower);
+    const __m128d upper = _mm_set1_pd(found.best_t);
+    for (int half = 0; half < 4; half += 2) {
+        const __m128d tx = _mm_sub_pd(_mm_load_pd(&g.center[0][half]), ox);
+        const __m128d ty = _mm_sub_pd(_mm_load_pd(&g.center[1][half]), oy);
+        const __m128d tz = _mm_sub_pd(_mm_load_pd(&g.center[2][half]), oz);
+        const __m128d b = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, tx), _mm_mul_pd(dy, ty)), _mm_mul_pd(dz, tz));
+        const __m128d c = _mm_sub_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(tx, tx), _mm_mul_pd(ty, ty)), _mm_mul_pd(tz, tz)),
+            _mm_load_pd(&g.radius_squared[half]));
+        const __m128d discriminant = _mm_sub_pd(_mm_mul_pd(b, b), _mm_mul_pd(a2, c));
+        // Most lanes miss by the sign alone, and a discriminant that is not a
+        // number misses too; the roots are formed only when some lane may hit.
+        if (_mm_movemask_pd(_mm_cmpge_pd(discriminant, _mm_setzero_pd())) == 0) continue;
+        const __m128d s = _mm_sqrt_pd(discriminant);
+        const __m128d near_root = _mm_div_pd(_mm_sub_pd(b, s), a2);
+        const __m128d far_root = _mm_div_pd(_mm_add_pd(b, s), a2);
+        const __m128d near_ok = _mm_and_pd(_mm_cmplt_pd(lower, near_root), _mm_cmple_pd(near_root, upper));
+        const __m128d far_ok = _mm_and_pd(_mm_cmplt_pd(lower, far_root), _mm_cmple_pd(far_root, upper));
+        const int ok = _mm_movemask_pd(_mm_or_pd(near_ok, far_ok));
+        if (ok == 0) continue;
+        alignas(16) double roots[2];
+        _mm_store_pd(roots, _mm_or_pd(_mm_and_pd(near_ok, near_root), _mm_andnot_pd(near_ok, far_root)));
+        for (int lane = 0; lane < 2; ++lane)
+            if (ok & (1 << lane)) found.offer(roots[lane], g.index[half + lane], g.source[half + lane]);
+    }
+#else
+    for (int lane = 0; lane < 4; ++lane) {
+        double t;
+        const vec3 center(g.center[0][lane], g.center[1][lane], g.center[2][lane]);
+        (void)a;
+        if (g.index[lane] >= 0 &&
+            sphere_nearest_root(center, g.source[lane]->radius, r, interval(found.lower, found.best_t), t))
+            found.offer(t, g.index[lane], g.source[lane]);
+    }
+#endif
+}
+
 sphere_bvh::nearest sphere_bvh::find_nearest(const ray& r, const interval& ray_t) const {
-    // Per axis: the origin, the reciprocal direction, and which side of every
-    // box the ray enters by (the low side when the direction is positive).
-    double origin[3], inverse[3];
+    search_state found{ray_t.lower, ray_t.upper, float_above(ray_t.upper), -1, nullptr};
+
+    // Per axis: the origin and the reciprocal direction in floats for the
+    // boxes, and which side of every box the ray enters by (the low side when
+    // the direction is positive).
+    float origin_f[3], inverse_f[3];
     int enter[3];
     for (int k = 0; k < 3; ++k) {
-        origin[k] = r.origin()[k];
-        inverse[k] = 1.0 / r.direction()[k];
+        origin_f[k] = static_cast<float>(r.origin()[k]);
+        inverse_f[k] = static_cast<float>(1.0 / r.direction()[k]);
         enter[k] = r.direction()[k] < 0 ? 1 : 0;
     }
+    // The first coefficient of the sphere formula depends on the ray alone.
+    const double a = r.direction().length_squared();
 
-    double best_t = ray_t.upper;
-    int best_index = -1;
-    const sphere* best_source = nullptr;
-
-    std::int32_t stack_node[max_depth];
-    double stack_entry[max_depth];
+    std::int32_t stack_node[max_stack];
+    float stack_entry[max_stack];
     int depth = 0;
     std::int32_t current = 0;
 
     for (;;) {
         const node& n = nodes[static_cast<std::size_t>(current)];
-        double entry[2];
-        int hit_mask;
+        alignas(16) float entry[4];
+        unsigned hit_mask;
 #if defined(__SSE2__)
+        __m128 near_t = _mm_setzero_ps();
         {
-            __m128d near_t = _mm_setzero_pd();
-            __m128d far_t = _mm_set1_pd(best_t);
+            __m128 far_t = _mm_set1_ps(found.best_t_above);
             for (int k = 0; k < 3; ++k) {
-                const __m128d o = _mm_set1_pd(origin[k]);
-                const __m128d inv = _mm_set1_pd(inverse[k]);
-                const __m128d t_in = _mm_mul_pd(_mm_sub_pd(_mm_load_pd(n.bounds[k][enter[k]]), o), inv);
-                const __m128d t_out = _mm_mul_pd(_mm_sub_pd(_mm_load_pd(n.bounds[k][1 - enter[k]]), o), inv);
-                near_t = _mm_max_pd(near_t, t_in);
-                far_t = _mm_min_pd(far_t, t_out);
+                const __m128 o = _mm_set1_ps(origin_f[k]);
+                const __m128 inv = _mm_set1_ps(inverse_f[k]);
+                const __m128 t_in = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[k][enter[k]]), o), inv);
+                const __m128 t_out = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[k][1 - enter[k]]), o), inv);
+                near_t = _mm_max_ps(near_t, t_in);
+                far_t = _mm_min_ps(far_t, t_out);
             }
-            _mm_storeu_pd(entry, near_t);
-            hit_mask = _mm_movemask_pd(_mm_cmple_pd(near_t, far_t));
+            hit_mask = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(near_t, far_t)));
         }
 #else
         hit_mask = 0;
-        for (int c = 0; c < 2; ++c) {
-            double near_t = 0, far_t = best_t;
+        for (int c = 0; c < 4; ++c) {
+            float near_c = 0, far_c = found.best_t_above;
             for (int k = 0; k < 3; ++k) {
-                const double t_in = (n.bounds[k][enter[k]][c] - origin[k]) * inverse[k];
-                const double t_out = (n.bounds[k][1 - enter[k]][c] - origin[k]) * inverse[k];
-                near_t = std::max(near_t, t_in);
-                far_t = std::min(far_t, t_out);
+                const float t_in = (n.bounds[k][enter[k]][c] - origin_f[k]) * inverse_f[k];
+                const float t_out = (n.bounds[k][1 - enter[k]][c] - origin_f[k]) * inverse_f[k];
+                near_c = std::max(near_c, t_in);
+                far_c = std::min(far_c, t_out);
             }
-            entry[c] = near_t;
-            if (near_t <= far_t) hit_mask |= 1 << c;
+            entry[c] = near_c;
+            if (near_c <= far_c) hit_mask |= 1u << c;
         }
 #endif
-        // Leaves first, the nearer one first, so that the inner children are
-        // culled against the nearest hit found so far.
-        const int first = entry[1] < entry[0] ? 1 : 0;
-        const int order[2] = {first, 1 - first};
-        for (int c : order) {
-            if (!(hit_mask & (1 << c)) || n.count[c] <= 0) continue;
-            const auto begin = static_cast<std::size_t>(n.child[c]);
-            const auto end = begin + static_cast<std::size_t>(n.count[c]);
-            for (std::size_t i = begin; i < end; ++i) {
-                const packed_sphere& s = spheres[i];
-                double t;
-                if (sphere_nearest_root(s.center, s.radius, r, interval(ray_t.lower, best_t), t) &&
-                    (t < best_t || s.index > best_index)) {
-                    best_t = t;
-                    best_index = s.index;
-                    best_source = s.source;
-                }
-            }
+        // Leaves are searched at once, and then only the inner children that
+        // a hit found there has not put out of reach are kept.
+        unsigned leaves = hit_mask & n.leaf_mask;
+        unsigned inner = hit_mask & n.inner_mask;
+        if (leaves != 0) {
+            do {
+                const int c = __builtin_ctz(leaves);
+                leaves &= leaves - 1;
+                test_group(groups[static_cast<std::size_t>(n.child[c])], r, a, found);
+            } while (leaves != 0);
+#if defined(__SSE2__)
+            inner &= static_cast<unsigned>(
+                _mm_movemask_ps(_mm_cmple_ps(near_t, _mm_set1_ps(found.best_t_above))));
+#endif
         }
-        std::int32_t next = -1;
-        for (int c : order) {
-            if (!(hit_mask & (1 << c)) || n.count[c] != 0 || !(entry[c] <= best_t)) continue;
-            if (next < 0) {
-                next = n.child[c];
-            } else {
+#if defined(__SSE2__)
+        _mm_store_ps(entry, near_t);
+#endif
+        if (inner != 0) {
+            // Go on with the nearest inner child; the others wait on the stack.
+            int closest = __builtin_ctz(inner);
+            for (unsigned rest = inner & (inner - 1); rest != 0; rest &= rest - 1) {
+                const int c = __builtin_ctz(rest);
+                if (entry[c] < entry[closest]) closest = c;
+            }
+            for (unsigned rest = inner & ~(1u << closest); rest != 0; rest &= rest - 1) {
+                const int c = __builtin_ctz(rest);
                 stack_node[depth] = n.child[c];
                 stack_entry[depth] = entry[c];
                 ++depth;
             }
+            current = n.child[closest];
+            continue;
         }
-        while (next < 0) {
-            if (depth == 0) return {best_index, best_t, best_source};
+        for (;;) {
+            if (depth == 0) return {found.best_index, found.best_t, found.best_source};
             --depth;
-            if (stack_entry[depth] <= best_t) next = stack_node[depth];
+            if (stack_entry[depth] <= found.best_t_above) break;
         }
-        current = next;
+        current = stack_node[depth];
     }
 }
 

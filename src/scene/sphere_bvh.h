@@ -5,29 +5,34 @@
 // The list's answer, restated: each sphere i has its own nearest root t_i in
 // (lower, +infinity]; the list returns the sphere with the smallest t_i that
 // is <= upper, and among equal t_i the one added last (its range is closed
-// above and narrows as it goes). So the search may visit the spheres in any
+// above and narrows as it goes). So a search may visit the spheres in any
 // order, as long as it keeps the pair (t_i, insertion index) that wins that
 // comparison and never skips a sphere that could win it. Roots are found with
 // the spheres' own formula, so t_i is the same double bit for bit, and the
 // record is filled once, for the winner, by the sphere's own code.
 //
-// Why no sphere is ever skipped. Boxes are tested in doubles and padded. A
-// sphere's computed root t is accepted only if its discriminant came out >= 0;
-// in exact arithmetic the point origin + t·direction then lies within
-// sqrt(64u)·R of the sphere's centre beyond its radius, where u = 2^-53 and
-// R² = |centre − origin|² + radius² (the rounding of a, b, c and of the
-// discriminant moves the root by at most that much; the square root turns an
-// error of order u·R² into one of order √u·R, largest for a grazing ray).
-// Queries take the fast path only for origins with every |component| <= 1024,
-// so R <= 1.74·(max|centre component| + 1024) + radius, and the bound is at
-// most 1.5e-7·(max|centre component| + 1024 + radius). Each box is padded by
-// 2^-20·(4096 + 2·max|centre component| + radius), at least six times that,
-// and the rounding of the slab test itself (three roundings of a quantity
-// below 2^12 in magnitude) is far below the remaining margin. Every other
-// query (origins farther out, a direction component that is zero, tiny, huge
-// or not a number, a lower bound below 0 or an upper bound that is NaN) is
-// answered by the object list itself, as is every query of a list that holds
-// anything but finite spheres.
+// Why no sphere is ever skipped. A sphere's computed root t is accepted only
+// when its discriminant came out >= 0. In exact arithmetic the point
+// origin + t·direction then lies within B = sqrt(64u)·R of the sphere's centre
+// beyond its radius, where u = 2^-53 and R² = |centre − origin|² + radius²:
+// the rounding of a, b, c and of the discriminant perturbs the discriminant by
+// a few u·a·R², and the square root turns that into a shift of the root by up
+// to √(few·u)·R/|direction| along the ray, largest for a grazing ray. Queries
+// take the fast path only for origins with every |component| <= 1024 and
+// direction components of magnitude in [2^-100, 2^100]; then
+// B <= 1.5e-7·(m + 1024 + radius), with m the largest |centre component|.
+// Each sphere's box is padded by 2^-20·(4096 + 2m + radius) and rounded
+// outwards to floats. The slab test runs in floats: the origin rounded to
+// float, the reciprocal direction rounded twice, a difference and a product,
+// which together move each slab parameter by at most 2^-24·(1024 + 3.01·|bound
+// − origin|) / |direction component|. Pad minus B exceeds that by a factor of
+// three or more for every sphere, so the parameter of any accepted root lies
+// inside every slab as computed, and the box that holds it is never culled.
+//
+// Every other query (origins farther out, a direction component that is zero,
+// tiny, huge or not a number, a lower bound below 0 or an upper bound that is
+// NaN) is answered by the object list itself, as is every query of a list
+// that holds anything but spheres of moderate size and position.
 
 #include <cstdint>
 #include <vector>
@@ -48,10 +53,10 @@ public:
     // something other than spheres of finite, moderate size and position).
     bool accelerated() const { return !nodes.empty(); }
 
-    // Whether this query would take the fast path; the others go to the list.
+    // Whether this query may take the fast path; the others go to the list.
     static bool within_fast_domain(const ray& r, const interval& ray_t);
 
-    // The sphere that wins the query, or -1: for tests and statistics.
+    // The sphere that wins a query in the fast domain.
     struct nearest {
         int index;  // insertion index in the list, -1 for no hit
         double t;
@@ -59,8 +64,11 @@ public:
     };
     nearest find_nearest(const ray& r, const interval& ray_t) const;
 
+    // Size of the structure, for tests and statistics.
+    std::size_t node_count() const { return nodes.size(); }
+
 private:
-    // A sphere as the leaves hold it, copied exactly from its object.
+    // A sphere as the builder sees it, copied exactly from its object.
     struct packed_sphere {
         vec3 center;
         double radius;
@@ -68,17 +76,33 @@ private:
         int index;  // insertion index in the list: the tie-break
     };
 
-    // Two children per node, their boxes side by side so that both are tested
-    // at once: bounds[axis][0 = low, 1 = high][child].
-    struct alignas(16) node {
-        double bounds[3][2][2];
-        std::int32_t child[2];  // node index, or first sphere of a leaf
-        std::int32_t count[2];  // 0: child is a node; > 0: spheres in the leaf; -1: no child
+    // A leaf: up to four spheres, one lane each, laid out so that two lanes at
+    // a time go through the sphere formula together. Each lane repeats the
+    // scalar operations in the same order, so its roots are the same doubles.
+    // An unused lane has a centre that is not a number, which never hits.
+    struct alignas(16) sphere_group {
+        double center[3][4];          // [axis][lane]
+        double radius_squared[4];     // radius · radius, as the formula forms it
+        int index[4];                 // insertion index in the list, -1 when unused
+        const sphere* source[4];
     };
+
+    // Four children per node, their boxes side by side so that all four are
+    // tested at once: bounds[axis][0 = low, 1 = high][child]. An unused slot
+    // has an inverted box, which no ray enters.
+    struct alignas(16) node {
+        float bounds[3][2][4];
+        std::int32_t child[4];   // index of a node, or of a sphere group for a leaf
+        std::uint32_t leaf_mask;   // bit c: child c is a sphere group
+        std::uint32_t inner_mask;  // bit c: child c is a node
+    };
+
+    struct search_state;
+    static void test_group(const sphere_group& g, const ray& r, double a, search_state& found);
 
     hittable_list reference;  // answers every query outside the fast domain
     std::vector<node> nodes;  // nodes[0] is the root
-    std::vector<packed_sphere> spheres;
+    std::vector<sphere_group> groups;
 
     friend class sphere_bvh_builder;
 };

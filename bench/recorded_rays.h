@@ -1,0 +1,59 @@
+#pragma once
+// The rays that a render of the demonstration scene actually asks the world
+// about, recorded from a reduced render, for benchmarks and differential tests.
+
+#include <cstddef>
+#include <sstream>
+#include <vector>
+
+#include "demo_scene.h"
+#include "math/random.h"
+#include "render/camera.h"
+#include "scene/hittable.h"
+
+// Passes every query to the world it wraps and keeps a copy of the ray and range.
+class recording_world final : public hittable {
+public:
+    explicit recording_world(const hittable& inner) : inner(inner) {}
+    bool hit(const ray& r, interval ray_t, hit_record& rec) const override {
+        rays.push_back(r);
+        ranges.push_back(ray_t);
+        return inner.hit(r, ray_t, rec);
+    }
+    mutable std::vector<ray> rays;
+    mutable std::vector<interval> ranges;
+
+private:
+    const hittable& inner;
+};
+
+struct demo_render_rays {
+    hittable_list world;
+    demo_materials materials;
+    std::vector<ray> rays;
+};
+
+// Builds the demonstration scene from the start of the sequence and renders it
+// through the demonstration camera at `width` pixels and `samples` samples
+// per pixel, recording every query.
+inline demo_render_rays record_demo_rays(int width, int samples) {
+    demo_render_rays out;
+    restart_random_sequence();
+    out.materials = build_demo_scene(out.world);
+    recording_world recorder(out.world);
+    camera cam;
+    cam.aspect_ratio = 16.0 / 9.0;
+    cam.image_width = width;
+    cam.samples_per_pixel = samples;
+    cam.max_bounces = 50;
+    cam.vertical_fov = 20.0;
+    cam.eye = vec3(13, 2, 3);
+    cam.target = vec3(0, 0, 0);
+    cam.up = vec3(0, 1, 0);
+    cam.defocus_cone_angle = 0.6;
+    cam.focus_distance = 10.0;
+    std::ostringstream image, log;
+    cam.render(recorder, image, log);
+    out.rays = std::move(recorder.rays);
+    return out;
+}
