@@ -14,7 +14,7 @@
 // Passes every query to the world it wraps and keeps a copy of the ray and range.
 class recording_world final : public hittable {
 public:
-    explicit recording_world(const hittable& inner) : inner(inner) {}
+    explicit recording_world(const hittable& world) : inner(world) {}
     bool hit(const ray& r, interval ray_t, hit_record& rec) const override {
         rays.push_back(r);
         ranges.push_back(ray_t);

@@ -1,0 +1,263 @@
+#include "scene/sphere_bvh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+
+#include "recorded_rays.h"
+#include "scene/test_world.h"
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+// The list and the hierarchy must agree on the result and on every field of
+// the record, bit for bit; a miss must leave the record as it was.
+::testing::AssertionResult same_answer(const hittable_list& list, const sphere_bvh& bvh, const ray& r,
+                                       const interval& range) {
+    hit_record expected, actual;
+    expected.t = actual.t = -7;  // a miss must leave this alone
+    const bool list_hit = list.hit(r, range, expected);
+    const bool bvh_hit = bvh.hit(r, range, actual);
+    if (list_hit != bvh_hit)
+        return ::testing::AssertionFailure() << "list " << list_hit << ", hierarchy " << bvh_hit;
+    return same_record(expected, actual);
+}
+
+std::string describe(const ray& r, const interval& range) {
+    char text[256];
+    std::snprintf(text, sizeof text, "origin (%a, %a, %a) direction (%a, %a, %a) range (%a, %a]",
+                  r.origin().x(), r.origin().y(), r.origin().z(), r.direction().x(),
+                  r.direction().y(), r.direction().z(), range.lower, range.upper);
+    return text;
+}
+
+// Every query of a reduced render of the demonstration scene, over a million
+// rays: primary rays from the lens, and the scattered rays of every material,
+// which start on surfaces, inside glass and at grazing angles. Each is also
+// asked with its upper bound set exactly to the list's answer (the closed end
+// must keep it) and its lower bound set exactly there (the open end must
+// refuse it).
+TEST(sphere_bvh, matches_the_list_on_every_query_of_a_render) {
+    const demo_render_rays recorded = record_demo_rays(400, 6);
+    const sphere_bvh bvh(recorded.world);
+    ASSERT_TRUE(bvh.accelerated());
+    ASSERT_GT(recorded.rays.size(), 1'000'000u);
+    std::size_t fast = 0, failures = 0;
+    for (std::size_t i = 0; i < recorded.rays.size() && failures < 10; ++i) {
+        const ray& r = recorded.rays[i];
+        const interval range(0.001, inf);
+        fast += sphere_bvh::within_fast_domain(r, range);
+        const auto verdict = same_answer(recorded.world, bvh, r, range);
+        if (!verdict) {
+            ++failures;
+            ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
+        }
+        if (i % 16 != 0) continue;
+        hit_record rec;
+        if (!recorded.world.hit(r, range, rec)) continue;
+        for (const interval& bound : {interval(0.001, rec.t), interval(rec.t, inf),
+                                      interval(0.001, std::nextafter(rec.t, 0.0))}) {
+            const auto again = same_answer(recorded.world, bvh, r, bound);
+            if (!again) {
+                ++failures;
+                ADD_FAILURE() << describe(r, bound) << ": " << again.message();
+            }
+        }
+    }
+    // the render's rays must actually exercise the hierarchy, not the fallback
+    EXPECT_GT(fast, recorded.rays.size() * 999 / 1000);
+}
+
+// Worlds built to make the hierarchy's job hard: spheres of very different
+// sizes, exact duplicates with their own materials (ties that only the
+// insertion order can break), spheres inside spheres, and zero radii.
+hittable_list crafted_world(std::mt19937_64& rng, int count) {
+    std::uniform_real_distribution<double> position(-20, 20), size(0.0, 2.0);
+    hittable_list world;
+    world.add(std::make_shared<sphere>(vec3(0, -1000, 0), 1000, std::make_shared<material>()));
+    for (int i = 0; i < count; ++i) {
+        const vec3 center(position(rng), position(rng) / 4, position(rng));
+        const double radius = i % 17 == 0 ? 0.0 : size(rng);
+        world.add(std::make_shared<sphere>(center, radius, std::make_shared<material>()));
+        if (i % 5 == 0)  // an exact duplicate, later in the list: it wins every tie
+            world.add(std::make_shared<sphere>(center, radius, std::make_shared<material>()));
+        if (i % 7 == 0)  // a sphere inside the last one
+            world.add(std::make_shared<sphere>(center, radius / 2, std::make_shared<material>()));
+    }
+    return world;
+}
+
+const sphere& sphere_in(const hittable_list& world, std::size_t i) {
+    return static_cast<const sphere&>(*world.items[i]);
+}
+
+// Rays of every kind against the crafted worlds: from anywhere, from sphere
+// centres, from points on the surfaces leaving in every direction, and
+// grazing rays aimed at a point a hair inside or outside a sphere's rim,
+// which is where rounding in the formula is largest.
+TEST(sphere_bvh, matches_the_list_on_crafted_rays) {
+    std::mt19937_64 rng(20261222);
+    std::uniform_real_distribution<double> unit(-1, 1), far(-900, 900), offset(-1e-9, 1e-9);
+    std::size_t failures = 0;
+    for (int trial = 0; trial < 6 && failures < 10; ++trial) {
+        const hittable_list world = crafted_world(rng, 150);
+        const sphere_bvh bvh(world);
+        ASSERT_TRUE(bvh.accelerated());
+        std::uniform_int_distribution<std::size_t> pick(0, world.items.size() - 1);
+        for (int i = 0; i < 40000 && failures < 10; ++i) {
+            const sphere& s = sphere_in(world, pick(rng));
+            const vec3 random_direction(unit(rng), unit(rng), unit(rng));
+            ray r;
+            switch (i % 5) {
+                case 0: r = ray(vec3(far(rng), far(rng) / 10, far(rng)), random_direction); break;
+                case 1: r = ray(s.center, random_direction); break;
+                case 2: {  // leaving a surface point, possibly inwards
+                    const vec3 n = unit_vector(random_direction);
+                    r = ray(s.center + s.radius * n, vec3(unit(rng), unit(rng), unit(rng)));
+                    break;
+                }
+                default: {  // grazing: towards a point just off the rim
+                    const vec3 origin(far(rng), far(rng) / 10 + 5, far(rng));
+                    const vec3 to_center = s.center - origin;
+                    vec3 side = cross(to_center, random_direction);
+                    side = unit_vector(side);
+                    const vec3 rim = s.center + (s.radius * (1 + offset(rng))) * side;
+                    r = ray(origin, (rim - origin) * (i % 2 ? 1.0 : 1e-3));
+                    break;
+                }
+            }
+            const interval range(0.001, inf);
+            const auto verdict = same_answer(world, bvh, r, range);
+            if (!verdict) {
+                ++failures;
+                ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
+            }
+        }
+    }
+}
+
+// The queries that must not take the fast path still get the list's answer.
+TEST(sphere_bvh, non_finite_and_degenerate_queries_fall_back_to_the_list) {
+    std::mt19937_64 rng(7);
+    const hittable_list world = crafted_world(rng, 60);
+    const sphere_bvh bvh(world);
+    const sphere& s = sphere_in(world, 3);
+    const struct {
+        ray r;
+        interval range;
+        const char* why;
+    } cases[] = {
+        {ray(vec3(0, 1, 0), vec3(0, -1, 0)), interval(0.001, inf), "axis-parallel: zero components"},
+        {ray(s.center + vec3(30, 0, 0), vec3(-1, 0, 0)), interval(0.001, inf), "along x through a centre"},
+        {ray(vec3(nan, 0, 0), vec3(1, 1, 1)), interval(0.001, inf), "origin not a number"},
+        {ray(vec3(0, 5, 0), vec3(nan, -1, 0.5)), interval(0.001, inf), "direction not a number"},
+        {ray(vec3(0, 5, 0), vec3(inf, -1, 0.5)), interval(0.001, inf), "infinite direction"},
+        {ray(vec3(inf, 5, 0), vec3(-1, -1, 0.5)), interval(0.001, inf), "infinite origin"},
+        {ray(vec3(0, 5, 0), vec3(0, 0, 0)), interval(0.001, inf), "no direction"},
+        {ray(vec3(0, 5, 0), vec3(1e-200, -1e-200, 1e-201)), interval(0.001, inf), "tiny direction"},
+        {ray(vec3(0, 5, 0), vec3(1e200, -1e200, 1e199)), interval(0.001, inf), "huge direction"},
+        {ray(vec3(5000, 3, 0), vec3(-1, -0.001, 0.01)), interval(0.001, inf), "origin far away"},
+        {ray(s.center, vec3(0.3, -0.2, 0.1)), interval(-inf, inf), "negative lower bound"},
+        {ray(s.center, vec3(0.3, -0.2, 0.1)), interval(0.001, nan), "upper bound not a number"},
+        {ray(s.center, vec3(0.3, -0.2, 0.1)), interval(0.5, 0.1), "inverted range"},
+        {ray(s.center, vec3(0.3, -0.2, 0.1)), interval::empty, "empty range"},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(same_answer(world, bvh, c.r, c.range)) << c.why;
+}
+
+TEST(sphere_bvh, ties_go_to_the_sphere_added_last_wherever_it_sits) {
+    // Eight identical spheres scattered through the list among others: the
+    // hierarchy may put them in different leaves, the last one must still win.
+    std::mt19937_64 rng(99);
+    hittable_list world = crafted_world(rng, 80);
+    std::vector<std::shared_ptr<material>> marks;
+    for (int copy = 0; copy < 8; ++copy) {
+        marks.push_back(std::make_shared<material>());
+        world.items.insert(world.items.begin() + 10 * copy + 5,
+                           std::make_shared<sphere>(vec3(3, 1, -4), 0.5, marks.back()));
+    }
+    const sphere_bvh bvh(world);
+    for (const vec3& from : {vec3(3, 1, 5), vec3(-6, 2.5, -3), vec3(3.01, 7, -4.02)}) {
+        const ray r(from, vec3(3, 1, -4) - from + vec3(1e-3, -2e-3, 3e-3));
+        hit_record rec;
+        ASSERT_TRUE(bvh.hit(r, interval(0.001, inf), rec));
+        EXPECT_TRUE(same_answer(world, bvh, r, interval(0.001, inf)));
+    }
+}
+
+TEST(sphere_bvh, lists_it_cannot_accelerate_are_answered_by_the_list) {
+    hittable_list empty;
+    EXPECT_FALSE(sphere_bvh(empty).accelerated());
+    hit_record rec;
+    rec.t = 3;
+    EXPECT_FALSE(sphere_bvh(empty).hit(ray(vec3(), vec3(1, 2, 3)), interval(0.001, inf), rec));
+    EXPECT_EQ(rec.t, 3);
+
+    hittable_list mixed;
+    mixed.add(std::make_shared<sphere>(vec3(0, 0, -3), 1, std::make_shared<material>()));
+    hittable_list inner;
+    inner.add(std::make_shared<sphere>(vec3(0, 0, -2), 0.5, std::make_shared<material>()));
+    mixed.add(std::make_shared<hittable_list>(inner));  // not a sphere
+    const sphere_bvh from_mixed(mixed);
+    EXPECT_FALSE(from_mixed.accelerated());
+    EXPECT_TRUE(same_answer(mixed, from_mixed, ray(vec3(0.01, 0.02, 0), vec3(0, 0, -1)),
+                            interval(0.001, inf)));
+
+    hittable_list huge;
+    huge.add(std::make_shared<sphere>(vec3(0, 0, 0), 1e7, std::make_shared<material>()));
+    EXPECT_FALSE(sphere_bvh(huge).accelerated());
+
+    hittable_list single;
+    single.add(std::make_shared<sphere>(vec3(0, 0, -3), 1, std::make_shared<material>()));
+    const sphere_bvh one(single);
+    EXPECT_TRUE(one.accelerated());
+    EXPECT_TRUE(same_answer(single, one, ray(vec3(0.1, 0.2, 0), vec3(0.01, 0.02, -1)),
+                            interval(0.001, inf)));
+}
+
+// The argument for the padding rests on one bound: an accepted root puts the
+// exact point origin + t·direction within sqrt(64u)·R of the sphere's
+// surface. Check it where it is tightest, on grazing rays from far origins,
+// measuring the point's distance in extended precision.
+TEST(sphere_bvh, accepted_roots_lie_within_the_padding_bound) {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> unit(-1, 1), far(-1024, 1024), radius(0.0, 50.0),
+        offset(-3e-8, 3e-8);
+    const double u = 0x1p-53;
+    double worst = 0;
+    int accepted = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const vec3 center(far(rng) / 8, far(rng) / 8, far(rng) / 8);
+        const double r_sphere = i % 10 == 0 ? 0.0 : radius(rng);
+        const vec3 origin(far(rng), far(rng), far(rng));
+        const vec3 side = unit_vector(cross(center - origin, vec3(unit(rng), unit(rng), unit(rng))));
+        const vec3 rim = center + (r_sphere * (1 + offset(rng)) + offset(rng)) * side;
+        const ray r(origin, rim - origin);
+        double t;
+        if (!sphere_nearest_root(center, r_sphere, r, interval(0.001, inf), t)) continue;
+        ++accepted;
+        long double distance_squared = 0, big_r_squared = 0;
+        for (int k = 0; k < 3; ++k) {
+            const long double p = static_cast<long double>(origin[k]) +
+                                  static_cast<long double>(t) * static_cast<long double>(r.direction()[k]);
+            const long double d = p - static_cast<long double>(center[k]);
+            const long double tc = static_cast<long double>(center[k]) - static_cast<long double>(origin[k]);
+            distance_squared += d * d;
+            big_r_squared += tc * tc;
+        }
+        big_r_squared += static_cast<long double>(r_sphere) * r_sphere;
+        const long double beyond = std::sqrt(distance_squared) - r_sphere;
+        const double ratio = static_cast<double>(beyond / std::sqrt(big_r_squared)) / std::sqrt(64 * u);
+        worst = std::max(worst, ratio);
+    }
+    EXPECT_GT(accepted, 50000);
+    EXPECT_LT(worst, 1.0) << "the worst accepted root sits at this fraction of the bound";
+    std::printf("worst accepted root: %.3f of the padding bound\n", worst);
+}
+
+}  // namespace
