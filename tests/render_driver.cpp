@@ -11,6 +11,11 @@
 #include "demo_scene.h"
 #include "render/camera.h"
 #include "render/output_error.h"
+#include "scene/sphere_bvh.h"
+
+#ifndef MINIPATH_PLAIN_LIST
+#define MINIPATH_PLAIN_LIST 0
+#endif
 
 int main(int argc, char** argv) {
     const int width = argc > 1 ? std::atoi(argv[1]) : 120;
@@ -32,8 +37,15 @@ int main(int argc, char** argv) {
     cam.defocus_cone_angle = 0.6;
     cam.focus_distance = 10.0;
 
+#if MINIPATH_PLAIN_LIST
+    const hittable& scene = world;
+#else
+    const sphere_bvh accelerated(world);
+    const hittable& scene = accelerated;
+#endif
+
     try {
-        cam.render(world);
+        cam.render(scene);
     } catch (const output_error& error) {
         std::clog << "\nrender_driver: " << error.what() << std::endl;
         return 1;

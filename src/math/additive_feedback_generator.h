@@ -2,15 +2,17 @@
 // The C library's rand (glibc's default generator), reproduced without its lock.
 //
 // glibc's rand is an additive lagged Fibonacci generator over 31 words of
-// 32 bits: each step adds the word three places back to the word at the front
+// 32 bits: each step adds the word 31 places back to the word 3 places back
 // (modulo 2^32) and returns the sum shifted right by one bit. The 31 words are
 // filled from the seed by a Lehmer generator (16807 * x mod (2^31 - 1)), and the
 // first 310 outputs are thrown away. rand itself takes a lock on every call,
 // which costs more than the arithmetic; this copy keeps the state in the
-// program and yields the very same numbers. random.cpp checks that claim
-// against rand at run time and falls back to rand when it does not hold.
+// program, makes the numbers a block at a time, and yields the very same
+// sequence. random.cpp checks that claim against rand at run time and falls
+// back to rand when it does not hold.
 
 #include <cstdint>
+#include <cstring>
 
 class additive_feedback_generator {
 public:
@@ -19,35 +21,48 @@ public:
     void reseed(std::uint32_t seed) {
         const std::int64_t modulus = 2147483647;  // 2^31 - 1
         std::int64_t word = seed == 0 ? 1 : seed;
-        state[0] = static_cast<std::uint32_t>(word);
-        for (int i = 1; i < degree; ++i) {
+        words[0] = static_cast<std::uint32_t>(word);
+        for (int i = 1; i < lag; ++i) {
             // word = 16807 * word mod (2^31 - 1), by Schrage's decomposition as the
             // C library does it, so that a signed seed maps the same way.
             const std::int64_t hi = word / 127773;
             const std::int64_t lo = word % 127773;
             word = 16807 * lo - 2836 * hi;
             if (word < 0) word += modulus;
-            state[i] = static_cast<std::uint32_t>(word);
+            words[i] = static_cast<std::uint32_t>(word);
         }
-        front = separation;
-        rear = 0;
-        for (int i = 0; i < 10 * degree; ++i) next();
+        // The library's first step adds seeded word 0 to seeded word 3, the next
+        // word 1 to word 4, and so on around its ring of 31. Read as a line,
+        // that is the recurrence x[i] = x[i - 3] + x[i - 31] over the seeded
+        // words taken in the order 3, 4, ..., 30, 0, 1, 2: rotate them so.
+        std::uint32_t seeded[lag];
+        std::memcpy(seeded, words, sizeof seeded);
+        for (int i = 0; i < lag; ++i) words[i] = seeded[(i + separation) % lag];
+        next_out = block;
+        for (int i = 0; i < 10 * lag; ++i) next();
     }
 
     // The next value, in [0, 2^31 - 1], exactly as rand would return it.
     int next() {
-        state[front] += state[rear];
-        const std::uint32_t result = state[front] >> 1;
-        if (++front == degree) front = 0;
-        if (++rear == degree) rear = 0;
-        return static_cast<int>(result);
+        if (next_out == block) refill();
+        return static_cast<int>(out[next_out++]);
     }
 
 private:
-    static constexpr int degree = 31;
+    static constexpr int lag = 31;
     static constexpr int separation = 3;
+    static constexpr int block = 256;
 
-    std::uint32_t state[degree];
-    int front;  // index of the word that receives the sum
-    int rear;   // index of the word added to it, three places behind
+    // Makes the next `block` outputs: words[lag..] continue the recurrence,
+    // then the newest 31 words move to the front for the next block.
+    void refill() {
+        for (int i = lag; i < lag + block; ++i) words[i] = words[i - separation] + words[i - lag];
+        for (int i = 0; i < block; ++i) out[i] = words[lag + i] >> 1;
+        std::memmove(words, words + block, lag * sizeof words[0]);
+        next_out = 0;
+    }
+
+    std::uint32_t words[lag + block];
+    std::uint32_t out[block];
+    int next_out;
 };

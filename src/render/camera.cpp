@@ -14,6 +14,7 @@
 #include "render/color.h"
 #include "render/output_error.h"
 #include "scene/material.h"
+#include "scene/sphere_bvh.h"
 
 namespace {
 
@@ -40,11 +41,42 @@ int derive_image_height(int image_width, double aspect_ratio) {
 
 }  // namespace
 
+namespace {
+
+// Any world, through its virtual hit; the record keeps its own reference to
+// the material, as the record of a plain query does.
+struct any_world {
+    const hittable& world;
+    const material* find(const ray& r, hit_record& rec) const {
+        if (!world.hit(r, interval(0.001, infinity), rec)) return nullptr;
+        return rec.surface_material.get();
+    }
+};
+
+// A sphere hierarchy, without dispatch or reference counting per ray.
+struct sphere_world {
+    const sphere_bvh& bvh;
+    const material* find(const ray& r, hit_record& rec) const {
+        return bvh.hit_surface(r, interval(0.001, infinity), rec);
+    }
+};
+
+}  // namespace
+
 void camera::render(const hittable& world) { render(world, std::cout, std::clog); }
 
 void camera::render(const hittable& world, std::ostream& image_out, std::ostream& log) {
     initialize();
+    const auto* spheres = dynamic_cast<const sphere_bvh*>(&world);
+    if (spheres != nullptr && spheres->accelerated()) {
+        render_rows(sphere_world{*spheres}, image_out, log);
+    } else {
+        render_rows(any_world{world}, image_out, log);
+    }
+}
 
+template <class nearest_query>
+void camera::render_rows(const nearest_query& query, std::ostream& image_out, std::ostream& log) {
     errno = 0;
     image_out << "P3\n" << image_width << ' ' << image_height << "\n 255\n";
     if (!image_out) fail_to_write(errno);
@@ -55,7 +87,7 @@ void camera::render(const hittable& world, std::ostream& image_out, std::ostream
             vec3 color_sum(0, 0, 0);
             for (int sample = 0; sample < samples_per_pixel; ++sample) {
                 const ray r = get_ray(i, j);
-                color_sum += ray_color(r, max_bounces, world);
+                color_sum += trace(r, max_bounces, query);
             }
             // errno is cleared first so that a failed write is reported with
             // its own cause, not a stale one from the maths library.
@@ -126,14 +158,19 @@ vec3 camera::defocus_disk_sample() const {
 }
 
 vec3 camera::ray_color(const ray& r, int depth, const hittable& world) const {
+    return trace(r, depth, any_world{world});
+}
+
+template <class nearest_query>
+vec3 camera::trace(const ray& r, int depth, const nearest_query& query) const {
     if (depth <= 0) return vec3(0, 0, 0);
 
     hit_record rec;
-    if (world.hit(r, interval(0.001, infinity), rec)) {
+    if (const material* surface = query.find(r, rec)) {
         ray scattered;
         vec3 attenuation(0, 0, 0);
-        if (rec.surface_material->scatter(r, rec, attenuation, scattered))
-            return attenuation * ray_color(scattered, depth - 1, world);
+        if (surface->scatter(r, rec, attenuation, scattered))
+            return attenuation * trace(scattered, depth - 1, query);
         return vec3(0, 0, 0);
     }
 

@@ -54,4 +54,15 @@ public:
     // Colour brought back along r, following scattered rays for at most
     // `depth` intersection queries; linear, not limited to [0, 1].
     vec3 ray_color(const ray& r, int depth, const hittable& world) const;
+
+private:
+    // The render loop and the radiance estimate are written once, over a
+    // query that finds the nearest hit and names its material: either any
+    // hittable through its virtual hit, or a sphere_bvh through a path that
+    // neither dispatches nor counts references per ray. Both give the same
+    // records and so the same colours.
+    template <class nearest_query>
+    void render_rows(const nearest_query& query, std::ostream& image_out, std::ostream& log);
+    template <class nearest_query>
+    vec3 trace(const ray& r, int depth, const nearest_query& query) const;
 };

@@ -55,14 +55,19 @@ public:
         return true;
     }
 
-    // The record of a hit at parameter t. The outward normal divides by the
-    // radius the vector way, multiplying by its reciprocal.
+    // The record of a hit at parameter t.
     void fill_record(const ray& r, double t, hit_record& rec) const {
+        fill_geometry(r, t, rec);
+        rec.surface_material = surface_material;
+    }
+
+    // Every field of the record but the material. The outward normal divides
+    // by the radius the vector way, multiplying by its reciprocal.
+    void fill_geometry(const ray& r, double t, hit_record& rec) const {
         rec.t = t;
         rec.hit_point = r.at(rec.t);
         const vec3 outward_normal = (rec.hit_point - center) / radius;
         rec.set_face_normal(r, outward_normal);
-        rec.surface_material = surface_material;
     }
 
     const vec3 center;

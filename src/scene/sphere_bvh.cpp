@@ -178,7 +178,7 @@ private:
                 }
             }
         }
-        if (n <= max_leaf_size && static_cast<double>(n) <= best_cost) return end;
+        if (n <= max_leaf_size) return end;
         sort_along(best_axis, begin, end);
         return best_split;
     }
@@ -225,6 +225,7 @@ private:
                 g.source[lane] = nullptr;
             }
         }
+        g.lanes = leaf.count;
         bvh.groups.push_back(g);
         return static_cast<std::int32_t>(bvh.groups.size() - 1);
     }
@@ -298,19 +299,25 @@ sphere_bvh::sphere_bvh(const hittable_list& world) : reference(world) {
     sphere_bvh_builder(*this, std::move(items)).build(source);
 }
 
+// Every test is made and combined with & rather than &&: one branch for the
+// caller instead of nine that a random ray sends either way. Each comparison
+// is false for NaN, so a NaN anywhere leaves the fast path.
 bool sphere_bvh::within_fast_domain(const ray& r, const interval& ray_t) {
-    if (!(ray_t.lower >= 0) || std::isnan(ray_t.upper)) return false;
+    bool inside = (ray_t.lower >= 0) & (ray_t.upper == ray_t.upper);
     for (int k = 0; k < 3; ++k) {
-        if (!(std::fabs(r.origin()[k]) <= fast_origin_limit)) return false;
         const double d = std::fabs(r.direction()[k]);
-        if (!(d >= fast_direction_min && d <= fast_direction_max)) return false;
+        inside = inside & (std::fabs(r.origin()[k]) <= fast_origin_limit) & (d >= fast_direction_min) &
+                 (d <= fast_direction_max);
     }
-    return true;
+    return inside;
 }
 
 // The search state of one query: the nearest root so far and its sphere.
 struct sphere_bvh::search_state {
     double lower;
+    // For a lower bound of at least 2^-64, the factors of the outward-miss
+    // test in test_group (zero below that, which turns the test off).
+    double outward_k1, outward_k2;
     double best_t;
     float best_t_above;  // best_t rounded up to a float: a box that ties stays in
     int best_index;
@@ -334,6 +341,14 @@ struct sphere_bvh::search_state {
 // lane and the right one chosen after; a negative discriminant gives a square
 // root that is not a number, which every range test refuses, just as the
 // scalar formula returns early. So each lane's result is the scalar one.
+//
+// The outward-miss test skips the roots where the formula is sure to refuse
+// both. With β = −b >= 0 (the ray does not move towards the centre) and
+// c >= −β·lower/2.5, the near root (b − s)/a is <= 0, and the far one is
+// (s − β)/a, where the rounded s exceeds β by at most 2u·β + a·|c|/(2β), each
+// grown by a few u; with β <= a·lower/(10u) as well, the far root is at most
+// about 0.4·lower, and so refused too. This is the case of every ray that
+// leaves a surface outwards, whose own sphere is always in a visited leaf.
 inline void sphere_bvh::test_group(const sphere_group& g, const ray& r, double a, search_state& found) {
 #if defined(__SSE2__)
     const __m128d dx = _mm_set1_pd(r.direction().x());
@@ -345,7 +360,9 @@ inline void sphere_bvh::test_group(const sphere_group& g, const ray& r, double a
     const __m128d a2 = _mm_set1_pd(a);
     const __m128d lower = _mm_set1_pd(found.lower);
     const __m128d upper = _mm_set1_pd(found.best_t);
-    for (int half = 0; half < 4; half += 2) {
+    const __m128d k1 = _mm_set1_pd(found.outward_k1);
+    const __m128d k2 = _mm_set1_pd(found.outward_k2);
+    for (int half = 0; half < g.lanes; half += 2) {
         const __m128d tx = _mm_sub_pd(_mm_load_pd(&g.center[0][half]), ox);
         const __m128d ty = _mm_sub_pd(_mm_load_pd(&g.center[1][half]), oy);
         const __m128d tz = _mm_sub_pd(_mm_load_pd(&g.center[2][half]), oz);
@@ -355,8 +372,15 @@ inline void sphere_bvh::test_group(const sphere_group& g, const ray& r, double a
             _mm_load_pd(&g.radius_squared[half]));
         const __m128d discriminant = _mm_sub_pd(_mm_mul_pd(b, b), _mm_mul_pd(a2, c));
         // Most lanes miss by the sign alone, and a discriminant that is not a
-        // number misses too; the roots are formed only when some lane may hit.
-        if (_mm_movemask_pd(_mm_cmpge_pd(discriminant, _mm_setzero_pd())) == 0) continue;
+        // number misses too. So does a ray that leaves the sphere's surface
+        // outwards, or starts outside and moves away: the roots are formed only
+        // when some lane may hit.
+        const __m128d beta = _mm_sub_pd(_mm_setzero_pd(), b);
+        const __m128d outward = _mm_and_pd(
+            _mm_and_pd(_mm_cmpge_pd(beta, _mm_setzero_pd()), _mm_cmple_pd(beta, _mm_mul_pd(a2, k2))),
+            _mm_cmpge_pd(c, _mm_sub_pd(_mm_setzero_pd(), _mm_mul_pd(beta, k1))));
+        if (_mm_movemask_pd(_mm_andnot_pd(outward, _mm_cmpge_pd(discriminant, _mm_setzero_pd()))) == 0)
+            continue;
         const __m128d s = _mm_sqrt_pd(discriminant);
         const __m128d near_root = _mm_div_pd(_mm_sub_pd(b, s), a2);
         const __m128d far_root = _mm_div_pd(_mm_add_pd(b, s), a2);
@@ -382,7 +406,14 @@ inline void sphere_bvh::test_group(const sphere_group& g, const ray& r, double a
 }
 
 sphere_bvh::nearest sphere_bvh::find_nearest(const ray& r, const interval& ray_t) const {
-    search_state found{ray_t.lower, ray_t.upper, float_above(ray_t.upper), -1, nullptr};
+    const bool outward_test = ray_t.lower >= 0x1p-64;
+    search_state found{ray_t.lower,
+                       outward_test ? ray_t.lower / 2.5 : 0.0,
+                       outward_test ? ray_t.lower / (10 * 0x1p-53) : 0.0,
+                       ray_t.upper,
+                       float_above(ray_t.upper),
+                       -1,
+                       nullptr};
 
     // Per axis: the origin and the reciprocal direction in floats for the
     // boxes, and which side of every box the ray enters by (the low side when
@@ -402,22 +433,31 @@ sphere_bvh::nearest sphere_bvh::find_nearest(const ray& r, const interval& ray_t
     int depth = 0;
     std::int32_t current = 0;
 
+#if defined(__SSE2__)
+    const __m128 ox = _mm_set1_ps(origin_f[0]), oy = _mm_set1_ps(origin_f[1]), oz = _mm_set1_ps(origin_f[2]);
+    const __m128 ix = _mm_set1_ps(inverse_f[0]), iy = _mm_set1_ps(inverse_f[1]),
+                 iz = _mm_set1_ps(inverse_f[2]);
+    const int in_x = enter[0], in_y = enter[1], in_z = enter[2];
+#endif
+
+    const node* const node_at = nodes.data();
+    const sphere_group* const group_at = groups.data();
     for (;;) {
-        const node& n = nodes[static_cast<std::size_t>(current)];
+        const node& n = node_at[current];
         alignas(16) float entry[4];
         unsigned hit_mask;
 #if defined(__SSE2__)
-        __m128 near_t = _mm_setzero_ps();
+        __m128 near_t;
         {
-            __m128 far_t = _mm_set1_ps(found.best_t_above);
-            for (int k = 0; k < 3; ++k) {
-                const __m128 o = _mm_set1_ps(origin_f[k]);
-                const __m128 inv = _mm_set1_ps(inverse_f[k]);
-                const __m128 t_in = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[k][enter[k]]), o), inv);
-                const __m128 t_out = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[k][1 - enter[k]]), o), inv);
-                near_t = _mm_max_ps(near_t, t_in);
-                far_t = _mm_min_ps(far_t, t_out);
-            }
+            const __m128 x_in = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[0][in_x]), ox), ix);
+            const __m128 x_out = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[0][1 - in_x]), ox), ix);
+            const __m128 y_in = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[1][in_y]), oy), iy);
+            const __m128 y_out = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[1][1 - in_y]), oy), iy);
+            const __m128 z_in = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[2][in_z]), oz), iz);
+            const __m128 z_out = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[2][1 - in_z]), oz), iz);
+            near_t = _mm_max_ps(_mm_max_ps(x_in, y_in), _mm_max_ps(z_in, _mm_setzero_ps()));
+            const __m128 far_t =
+                _mm_min_ps(_mm_min_ps(x_out, y_out), _mm_min_ps(z_out, _mm_set1_ps(found.best_t_above)));
             hit_mask = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(near_t, far_t)));
         }
 #else
@@ -442,7 +482,7 @@ sphere_bvh::nearest sphere_bvh::find_nearest(const ray& r, const interval& ray_t
             do {
                 const int c = __builtin_ctz(leaves);
                 leaves &= leaves - 1;
-                test_group(groups[static_cast<std::size_t>(n.child[c])], r, a, found);
+                test_group(group_at[n.child[c]], r, a, found);
             } while (leaves != 0);
 #if defined(__SSE2__)
             inner &= static_cast<unsigned>(

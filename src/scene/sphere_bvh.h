@@ -49,6 +49,21 @@ public:
 
     bool hit(const ray& r, interval ray_t, hit_record& rec) const override;
 
+    // The same query for a caller that needs the material only to call it:
+    // fills every field of the record but surface_material and returns the
+    // material of the hit (nullptr for none), so that no reference is counted
+    // per ray. The renderer's inner loop uses this; the world outlives it.
+    const material* hit_surface(const ray& r, const interval& ray_t, hit_record& rec) const {
+        if (!accelerated() || !within_fast_domain(r, ray_t)) {
+            if (!reference.hit(r, ray_t, rec)) return nullptr;
+            return rec.surface_material.get();
+        }
+        const nearest found = find_nearest(r, ray_t);
+        if (found.index < 0) return nullptr;
+        found.source->fill_geometry(r, found.t, rec);
+        return found.source->surface_material.get();
+    }
+
     // Whether queries can use the hierarchy at all (false when the list holds
     // something other than spheres of finite, moderate size and position).
     bool accelerated() const { return !nodes.empty(); }
@@ -85,6 +100,7 @@ private:
         double radius_squared[4];     // radius · radius, as the formula forms it
         int index[4];                 // insertion index in the list, -1 when unused
         const sphere* source[4];
+        int lanes;                    // lanes in use, 1 to 4
     };
 
     // Four children per node, their boxes side by side so that all four are
