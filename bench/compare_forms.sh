@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Times the full demonstration render of the straightforward form (every
+# query asks the object list, every draw calls the C library's rand) and of
+# the default form (the sphere hierarchy, the lock-free copy of rand), both
+# built from this tree, alternating runs so that both see the same machine.
+# Prints each run, the median of each form, their ratio, and both images'
+# SHA-256, which must be equal.
+#
+#   bench/compare_forms.sh [runs]        (default 3; each reference run takes minutes)
+set -euo pipefail
+
+runs=${1:-3}
+root=$(cd "$(dirname "$0")/.." && pwd)
+reference_build=$root/build-reference
+fast_build=$root/build-fast
+
+cmake -S "$root" -B "$reference_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DMINIPATH_BUILD_TESTS=OFF -DMINIPATH_REFERENCE_FORM=ON > /dev/null
+cmake -S "$root" -B "$fast_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DMINIPATH_BUILD_TESTS=OFF -DMINIPATH_REFERENCE_FORM=OFF > /dev/null
+cmake --build "$reference_build" --target minipath > /dev/null
+cmake --build "$fast_build" --target minipath > /dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# seconds of wall time for one render, the image kept for the digest
+time_render() {  # time_render BINARY IMAGE
+    local start end
+    start=$(date +%s.%N)
+    "$1" > "$2" 2> /dev/null
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+: > "$work/reference.times"
+: > "$work/fast.times"
+for ((i = 1; i <= runs; i++)); do
+    r=$(time_render "$reference_build/minipath" "$work/reference.ppm")
+    f=$(time_render "$fast_build/minipath" "$work/fast.ppm")
+    echo "$r" >> "$work/reference.times"
+    echo "$f" >> "$work/fast.times"
+    printf 'run %d: straightforward %8.2f s   hierarchy %6.2f s\n' "$i" "$r" "$f"
+done
+
+reference_median=$(median < "$work/reference.times")
+fast_median=$(median < "$work/fast.times")
+printf 'median: straightforward %.2f s, hierarchy %.2f s, ratio %.1f\n' \
+    "$reference_median" "$fast_median" "$(echo "$reference_median / $fast_median" | bc -l)"
+reference_sha=$(sha256sum < "$work/reference.ppm" | cut -d' ' -f1)
+fast_sha=$(sha256sum < "$work/fast.ppm" | cut -d' ' -f1)
+echo "straightforward image SHA-256: $reference_sha"
+echo "hierarchy image SHA-256:       $fast_sha"
+if [[ "$reference_sha" != "$fast_sha" ]]; then
+    echo "the two forms wrote different images" >&2
+    exit 1
+fi

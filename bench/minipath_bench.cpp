@@ -1,0 +1,104 @@
+// Microbenchmarks of the pieces that a render spends its time in: one sphere
+// test, a world query by the object list and by the hierarchy on the rays
+// that a render really asks about, one random draw, and a small render.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "demo_scene.h"
+#include "math/random.h"
+#include "recorded_rays.h"
+#include "render/camera.h"
+#include "scene/sphere_bvh.h"
+
+namespace {
+
+// Recorded once: every query of a 160-pixel render at 4 samples per pixel.
+const demo_render_rays& recorded() {
+    static const demo_render_rays rays = record_demo_rays(160, 4);
+    return rays;
+}
+
+const sphere& small_sphere() { return static_cast<const sphere&>(*recorded().world.items[100]); }
+
+void sphere_test(benchmark::State& state) {
+    const auto& rays = recorded().rays;
+    const sphere& s = small_sphere();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double t = 0;
+        benchmark::DoNotOptimize(sphere_nearest_root(s.center, s.radius, rays[i], interval(0.001, infinity), t));
+        benchmark::DoNotOptimize(t);
+        if (++i == rays.size()) i = 0;
+    }
+}
+BENCHMARK(sphere_test);
+
+void world_query_list(benchmark::State& state) {
+    const auto& rays = recorded().rays;
+    const hittable& world = recorded().world;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        hit_record rec;
+        benchmark::DoNotOptimize(world.hit(rays[i], interval(0.001, infinity), rec));
+        if (++i == rays.size()) i = 0;
+    }
+}
+BENCHMARK(world_query_list);
+
+void world_query_hierarchy(benchmark::State& state) {
+    const auto& rays = recorded().rays;
+    const sphere_bvh bvh(recorded().world);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        hit_record rec;
+        benchmark::DoNotOptimize(bvh.hit_surface(rays[i], interval(0.001, infinity), rec));
+        if (++i == rays.size()) i = 0;
+    }
+}
+BENCHMARK(world_query_hierarchy);
+
+void random_draw(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(random_double());
+}
+BENCHMARK(random_draw);
+
+void c_library_rand(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(std::rand());
+}
+BENCHMARK(c_library_rand);
+
+// The demonstration scene and camera at 80 by 45 pixels, 8 samples.
+void small_render(benchmark::State& state, bool through_hierarchy) {
+    for (auto _ : state) {
+        restart_random_sequence();
+        hittable_list world;
+        const demo_materials kept = build_demo_scene(world);
+        camera cam;
+        cam.aspect_ratio = 16.0 / 9.0;
+        cam.image_width = 80;
+        cam.samples_per_pixel = 8;
+        cam.max_bounces = 50;
+        cam.vertical_fov = 20.0;
+        cam.eye = vec3(13, 2, 3);
+        cam.target = vec3(0, 0, 0);
+        cam.defocus_cone_angle = 0.6;
+        cam.focus_distance = 10.0;
+        std::ostringstream image, log;
+        if (through_hierarchy) {
+            const sphere_bvh bvh(world);
+            cam.render(bvh, image, log);
+        } else {
+            cam.render(world, image, log);
+        }
+        benchmark::DoNotOptimize(image.str().size());
+    }
+}
+BENCHMARK_CAPTURE(small_render, list, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(small_render, hierarchy, true)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
