@@ -18,6 +18,11 @@ class additive_feedback_generator {
 public:
     explicit additive_feedback_generator(std::uint32_t seed = 1) { reseed(seed); }
 
+    // A generator with no values ready until it is seeded.
+    struct unseeded_t {};
+    static constexpr unseeded_t unseeded{};
+    explicit constexpr additive_feedback_generator(unseeded_t) : words{}, out{}, ready(0), held(0) {}
+
     void reseed(std::uint32_t seed) {
         const std::int64_t modulus = 2147483647;  // 2^31 - 1
         std::int64_t word = seed == 0 ? 1 : seed;
@@ -38,14 +43,32 @@ public:
         std::uint32_t seeded[lag];
         std::memcpy(seeded, words, sizeof seeded);
         for (int i = 0; i < lag; ++i) words[i] = seeded[(i + separation) % lag];
-        next_out = block;
+        ready = 0;
+        held = 0;
         for (int i = 0; i < 10 * lag; ++i) next();
     }
 
     // The next value, in [0, 2^31 - 1], exactly as rand would return it.
     int next() {
-        if (next_out == block) refill();
-        return static_cast<int>(out[next_out++]);
+        if (ready == 0) refill();
+        return take_ready();
+    }
+
+    // The values already made and not yet taken. A generator with static
+    // storage starts with none (all zero), so nothing is taken from it before
+    // it has been seeded and chosen.
+    int ready_count() const { return ready; }
+    int take_ready() { return static_cast<int>(out[block - ready--]); }
+
+    // Hides the values made but not taken, so that ready_count() is 0 while
+    // another source is in use, and shows them again afterwards.
+    void hold() {
+        held += ready;
+        ready = 0;
+    }
+    void release() {
+        ready += held;
+        held = 0;
     }
 
 private:
@@ -59,10 +82,11 @@ private:
         for (int i = lag; i < lag + block; ++i) words[i] = words[i - separation] + words[i - lag];
         for (int i = 0; i < block; ++i) out[i] = words[lag + i] >> 1;
         std::memmove(words, words + block, lag * sizeof words[0]);
-        next_out = 0;
+        ready = block;
     }
 
     std::uint32_t words[lag + block];
     std::uint32_t out[block];
-    int next_out;
+    int ready;  // values left at the end of out
+    int held;   // values hidden by hold()
 };

@@ -9,7 +9,10 @@
 namespace random_detail {
 
 source_kind kind = source_kind::undecided;
-additive_feedback_generator fast_copy;
+// Constant-initialised (its constructor is constexpr), so that it holds no
+// values even for a draw made before dynamic initialisation; the first draw
+// seeds and chooses it.
+additive_feedback_generator fast_copy(additive_feedback_generator::unseeded);
 
 namespace {
 
@@ -31,15 +34,22 @@ source_kind choose_library_kind() {
     }
     std::srand(1);
     fast_copy.reseed(1);
+    fast_copy.hold();
     return same ? source_kind::fast_copy : source_kind::c_library;
 #else
     return source_kind::c_library;
 #endif
 }
 
+// The copy shows its ready values only while it is the source in use.
 void select_kind() {
     if (library_kind == source_kind::undecided) library_kind = choose_library_kind();
     kind = replacement != nullptr ? source_kind::replaced : library_kind;
+    if (kind == source_kind::fast_copy) {
+        fast_copy.release();
+    } else {
+        fast_copy.hold();
+    }
 }
 
 }  // namespace
@@ -65,9 +75,10 @@ random_source* set_random_source(random_source* source) {
 
 void restart_random_sequence() {
     using namespace random_detail;
-    select_kind();
     std::srand(1);
     fast_copy.reseed(1);
+    fast_copy.hold();
+    select_kind();
 }
 
 bool random_uses_fast_path() {

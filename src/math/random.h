@@ -34,10 +34,11 @@ extern additive_feedback_generator fast_copy;
 int next_slow();
 }  // namespace random_detail
 
-// One value of the sequence, in [0, 2^31 - 1].
+// One value of the sequence, in [0, 2^31 - 1]. The copy of rand only holds
+// ready values while it is the chosen source, so one test decides: a ready
+// value, or the slow path, which makes more, calls rand or asks a replacement.
 inline int next_random_value() {
-    if (random_detail::kind == random_detail::source_kind::fast_copy)
-        return random_detail::fast_copy.next();
+    if (random_detail::fast_copy.ready_count() != 0) return random_detail::fast_copy.take_ready();
     return random_detail::next_slow();
 }
 

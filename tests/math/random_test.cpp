@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "draw_script.h"
 #include "math/additive_feedback_generator.h"
@@ -31,6 +32,23 @@ TEST(additive_feedback_generator, reseeding_restarts_like_srand) {
     copy.reseed(1);
     std::srand(1);
     EXPECT_EQ(copy.next(), std::rand());
+}
+
+// The program's own path to the sequence, across many blocks of the copy and
+// with a replacement installed and removed midway, gives rand's numbers.
+TEST(next_random_value, follows_rand_across_blocks_and_replacements) {
+    restart_random_sequence();
+    std::vector<int> drawn;
+    for (int i = 0; i < 100'000; ++i) {
+        drawn.push_back(next_random_value());
+        if (i == 1000) {
+            scripted_draws interruption{0.5, 0.25};
+            EXPECT_EQ(random_double(), 0.5);
+            EXPECT_EQ(random_double(), 0.25);
+        }
+    }
+    std::srand(1);
+    for (std::size_t i = 0; i < drawn.size(); ++i) ASSERT_EQ(drawn[i], std::rand()) << "draw " << i;
 }
 
 TEST(random_double, divides_by_two_to_the_31) {
