@@ -304,11 +304,27 @@ sphere_bvh::sphere_bvh(const hittable_list& world) : reference(world) {
 // is false for NaN, so a NaN anywhere leaves the fast path.
 bool sphere_bvh::within_fast_domain(const ray& r, const interval& ray_t) {
     bool inside = (ray_t.lower >= 0) & (ray_t.upper == ray_t.upper);
+#if defined(__SSE2__)
+    // x and y in one register, z twice in another
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    const __m128d o_xy = _mm_and_pd(_mm_loadu_pd(&r.origin().e[0]), magnitude);
+    const __m128d o_z = _mm_and_pd(_mm_load1_pd(&r.origin().e[2]), magnitude);
+    const __m128d d_xy = _mm_and_pd(_mm_loadu_pd(&r.direction().e[0]), magnitude);
+    const __m128d d_z = _mm_and_pd(_mm_load1_pd(&r.direction().e[2]), magnitude);
+    const __m128d o_limit = _mm_set1_pd(fast_origin_limit);
+    const __m128d d_min = _mm_set1_pd(fast_direction_min), d_max = _mm_set1_pd(fast_direction_max);
+    const __m128d ok = _mm_and_pd(
+        _mm_and_pd(_mm_and_pd(_mm_cmple_pd(o_xy, o_limit), _mm_cmple_pd(o_z, o_limit)),
+                   _mm_and_pd(_mm_cmpge_pd(d_xy, d_min), _mm_cmple_pd(d_xy, d_max))),
+        _mm_and_pd(_mm_cmpge_pd(d_z, d_min), _mm_cmple_pd(d_z, d_max)));
+    inside = inside & (_mm_movemask_pd(ok) == 3);
+#else
     for (int k = 0; k < 3; ++k) {
         const double d = std::fabs(r.direction()[k]);
         inside = inside & (std::fabs(r.origin()[k]) <= fast_origin_limit) & (d >= fast_direction_min) &
                  (d <= fast_direction_max);
     }
+#endif
     return inside;
 }
 
