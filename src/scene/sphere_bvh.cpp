@@ -366,13 +366,6 @@ struct sphere_bvh::search_state {
 // about 0.4·lower, and so refused too. This is the case of every ray that
 // leaves a surface outwards, whose own sphere is always in a visited leaf.
 inline void sphere_bvh::test_group(const sphere_group& g, const ray& r, double a, search_state& found) {
-    if (g.lanes == 1) {
-        double t;
-        const vec3 center(g.center[0][0], g.center[1][0], g.center[2][0]);
-        if (sphere_nearest_root(center, g.source[0]->radius, r, interval(found.lower, found.best_t), t))
-            found.offer(t, g.index[0], g.source[0]);
-        return;
-    }
 #if defined(__SSE2__)
     const __m128d dx = _mm_set1_pd(r.direction().x());
     const __m128d dy = _mm_set1_pd(r.direction().y());
