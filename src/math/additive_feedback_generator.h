@@ -77,10 +77,19 @@ private:
     static constexpr int block = 256;
 
     // Makes the next `block` outputs: words[lag..] continue the recurrence,
-    // then the newest 31 words move to the front for the next block.
+    // then the newest 31 words move to the front for the next block. The three
+    // newest words ride in registers: reading back a word stored three steps
+    // earlier would stall on every step.
     void refill() {
-        for (int i = lag; i < lag + block; ++i) words[i] = words[i - separation] + words[i - lag];
-        for (int i = 0; i < block; ++i) out[i] = words[lag + i] >> 1;
+        std::uint32_t back3 = words[lag - 3], back2 = words[lag - 2], back1 = words[lag - 1];
+        for (int i = 0; i < block; ++i) {
+            const std::uint32_t word = back3 + words[i];
+            words[lag + i] = word;
+            out[i] = word >> 1;
+            back3 = back2;
+            back2 = back1;
+            back1 = word;
+        }
         std::memmove(words, words + block, lag * sizeof words[0]);
         ready = block;
     }
