@@ -2,7 +2,10 @@
 // one progress line per row, one well-formed pixel line per pixel and the
 // closing line. Run under the sanitizers, these renders also show that no
 // setting leads to undefined behaviour, such as converting a double outside
-// the range of int.
+// the range of int. Each case is rendered through the plain object list and
+// through the sphere hierarchy built over it, which must agree byte for byte:
+// these are the rays (NaN, zero, enormous) that the hierarchy hands back to the
+// list or has to bound.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@
 #include "render/camera.h"
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
+#include "scene/sphere_bvh.h"
 
 namespace {
 
@@ -58,8 +62,7 @@ struct rendering {
 
 // From the first value of the random sequence, so that two renders with the
 // same geometry give the same bytes.
-rendering render(camera cam) {
-    const hittable_list world = small_world();
+rendering render(camera cam, const hittable& world) {
     recorded_draws draws;
     std::ostringstream image, log;
     cam.render(world, image, log);
@@ -176,11 +179,14 @@ TEST(degenerate_settings, still_give_a_complete_image) {
          [](camera& c) { c.defocus_cone_angle = nan; }, 3, 2, "0 0 0", -1},
     };
     // clang-format on
+    const hittable_list list = small_world();
+    const sphere_bvh hierarchy(list);
+    ASSERT_TRUE(hierarchy.accelerated());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         camera cam = small_camera();
         c.adjust(cam);
-        const rendering result = render(cam);
+        const rendering result = render(cam, list);
 
         const std::vector<std::string> lines = pixel_lines(result.image, c.width, c.height);
         EXPECT_EQ(result.log, expected_log(c.height));
@@ -190,6 +196,11 @@ TEST(degenerate_settings, still_give_a_complete_image) {
         if (c.draws >= 0) {
             EXPECT_EQ(result.draws, static_cast<std::size_t>(c.draws));
         }
+
+        const rendering through_hierarchy = render(cam, hierarchy);
+        EXPECT_EQ(through_hierarchy.image, result.image);
+        EXPECT_EQ(through_hierarchy.log, result.log);
+        EXPECT_EQ(through_hierarchy.draws, result.draws);
     }
 }
 
@@ -197,9 +208,10 @@ TEST(degenerate_settings, still_give_a_complete_image) {
 // so every aspect that leaves one row gives the very same picture as an
 // ordinary one that does.
 TEST(degenerate_settings, every_aspect_that_leaves_one_row_gives_the_same_picture) {
+    const hittable_list world = small_world();
     camera ordinary = small_camera();
     ordinary.aspect_ratio = 100.0;  // 3 / 100 truncates to 0: one row
-    const rendering reference = render(ordinary);
+    const rendering reference = render(ordinary, world);
     ASSERT_EQ(pixel_lines(reference.image, 3, 1).size(), 3u);
     EXPECT_NE(reference.image, "P3\n3 1\n 255\n0 0 0\n0 0 0\n0 0 0\n") << "a picture to compare";
 
@@ -207,7 +219,7 @@ TEST(degenerate_settings, every_aspect_that_leaves_one_row_gives_the_same_pictur
         SCOPED_TRACE(aspect);
         camera cam = small_camera();
         cam.aspect_ratio = aspect;
-        const rendering result = render(cam);
+        const rendering result = render(cam, world);
         EXPECT_EQ(result.image, reference.image);
         EXPECT_EQ(result.draws, reference.draws);
     }

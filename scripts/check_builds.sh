@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Configures, builds and tests the project in several configurations, and checks
+# that every one of them writes the same picture, byte for byte, as the default
+# build (gcc-release). Exactness is a property of the build, so each new
+# compiler, flag or optimisation level is a new chance to lose it.
+#
+#   scripts/check_builds.sh [preset ...]     default: all five configure presets
+#
+# Each configuration renders a reduced picture with render_driver (same scene and
+# camera, fewer pixels, samples and bounces), and, where FULL_RENDER selects it,
+# the full picture with minipath. The default build is always checked first, as
+# the reference, even when it is not named.
+#
+# Environment:
+#   FULL_RENDER     configurations that also render the full picture: "all" (the
+#                   default), "none", or a list such as "gcc-release clang-release"
+#   SKIP_FULL_TEST  configurations whose ctest run leaves out the tests labelled
+#                   "full" (the full picture checked against its known digest), for
+#                   slow builds: "none" (the default), "all", or a list
+#   REDUCED         arguments of render_driver for the reduced picture: width,
+#                   samples, bounces (default "160 8 10")
+#   JOBS            parallel build jobs (default 2)
+#
+# Prints a table of configuration, test result, picture and its SHA-256, and
+# whether it equals the default build's, then the line "configurations: N passed,
+# N failed". Exits non-zero on any failed step or mismatch. Logs and pictures
+# stay in build-<preset>/check_builds/.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+reference=gcc-release
+all_presets=(gcc-release gcc-debug gcc-native clang-release sanitize)
+full_render=${FULL_RENDER:-all}
+skip_full_test=${SKIP_FULL_TEST:-none}
+reduced=${REDUCED:-160 8 10}
+jobs=${JOBS:-2}
+
+# The sanitizer build stops at its first report, in ctest (its test preset says
+# so too) and in the renders below.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+
+selected() {  # selected LIST PRESET: whether LIST ("all", "none" or names) names PRESET
+    case " $1 " in
+        *" all "* | *" $2 "*) return 0 ;;
+        *) return 1 ;;
+    esac
+}
+
+presets=("$@")
+[[ ${#presets[@]} -gt 0 ]] || presets=("${all_presets[@]}")
+order=("$reference")
+for preset in "${presets[@]}"; do
+    [[ $preset == "$reference" ]] || order+=("$preset")
+done
+
+# The reference renders the full picture whenever any configuration does.
+reference_full=false
+for preset in "${order[@]}"; do
+    selected "$full_render" "$preset" && reference_full=true
+done
+
+declare -A tests_result full_sha reduced_sha problems
+
+step() {  # step PRESET NAME COMMAND...: runs COMMAND with its output in the preset's log
+    local preset=$1 name=$2
+    shift 2
+    local log="build-$preset/check_builds/$name.log"
+    local start=$SECONDS
+    printf '%-14s %-10s ... ' "$preset" "$name" >&2
+    if "$@" > "$log" 2>&1; then
+        echo "ok ($((SECONDS - start)) s)" >&2
+        return 0
+    fi
+    echo "FAILED ($((SECONDS - start)) s), last lines of $log:" >&2
+    tail -n 25 "$log" | sed 's/^/    /' >&2
+    return 1
+}
+
+render() {  # render PRESET NAME COMMAND...: the SHA-256 of the picture COMMAND writes
+    local preset=$1 name=$2
+    shift 2
+    local picture="build-$preset/check_builds/$name.ppm"
+    if step "$preset" "$name" sh -c '"$@" > "$0"' "$picture" "$@"; then
+        sha256sum < "$picture" | cut -d' ' -f1
+    else
+        echo "render FAILED"
+    fi
+}
+
+for preset in "${order[@]}"; do
+    mkdir -p "build-$preset/check_builds"
+    full_sha[$preset]="-"
+    reduced_sha[$preset]="-"
+    problems[$preset]=0
+    if ! step "$preset" configure cmake --preset "$preset"; then
+        tests_result[$preset]="configure FAILED"
+        problems[$preset]=1
+        continue
+    fi
+    if ! step "$preset" build cmake --build --preset "$preset" -j "$jobs"; then
+        tests_result[$preset]="build FAILED"
+        problems[$preset]=1
+        continue
+    fi
+
+    ctest_args=(--preset "$preset")
+    tests_result[$preset]="passed"
+    if selected "$skip_full_test" "$preset"; then
+        ctest_args+=(--label-exclude full)
+        tests_result[$preset]="passed, no full"
+    fi
+    if ! step "$preset" ctest ctest "${ctest_args[@]}"; then
+        tests_result[$preset]="FAILED"
+        problems[$preset]=1
+    fi
+
+    # render_driver takes its arguments as separate words.
+    # shellcheck disable=SC2086
+    reduced_sha[$preset]=$(render "$preset" reduced "build-$preset/tests/render_driver" $reduced)
+    if selected "$full_render" "$preset" || { [[ $preset == "$reference" ]] && $reference_full; }; then
+        full_sha[$preset]=$(render "$preset" full "build-$preset/minipath")
+    fi
+done
+
+compare() {  # compare PRESET SHA REFERENCE_SHA
+    if [[ $2 == "-" ]]; then
+        echo "-"
+    elif [[ $2 == *FAILED* || $3 == "-" || $3 == *FAILED* ]]; then
+        echo "unknown"
+    elif [[ $1 == "$reference" ]]; then
+        echo "reference"
+    elif [[ $2 == "$3" ]]; then
+        echo "equal"
+    else
+        echo "DIFFERENT"
+    fi
+}
+
+echo
+echo "Reduced picture: render_driver $reduced; full picture: minipath"
+printf '%-14s %-16s %-8s %-64s %s\n' configuration tests picture "image SHA-256" "vs $reference"
+for preset in "${order[@]}"; do
+    for picture in full reduced; do
+        if [[ $picture == full ]]; then
+            sha=${full_sha[$preset]} reference_sha=${full_sha[$reference]}
+        else
+            sha=${reduced_sha[$preset]} reference_sha=${reduced_sha[$reference]}
+        fi
+        verdict=$(compare "$preset" "$sha" "$reference_sha")
+        [[ $verdict == DIFFERENT || $verdict == unknown || $sha == *FAILED* ]] &&
+            problems[$preset]=1
+        printf '%-14s %-16s %-8s %-64s %s\n' "$preset" "${tests_result[$preset]}" "$picture" \
+            "$sha" "$verdict"
+    done
+done
+
+# A configuration passes when its tests pass and its pictures equal the reference's.
+passed=0 failed=0
+for preset in "${order[@]}"; do
+    if [[ ${problems[$preset]} == 0 ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+done
+echo
+echo "configurations: $passed passed, $failed failed"
+((failed == 0))
