@@ -39,6 +39,7 @@
 
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
+#include "scene/sphere_group.h"
 
 class sphere_bvh final : public hittable {
 public:
@@ -91,18 +92,6 @@ private:
         int index;  // insertion index in the list: the tie-break
     };
 
-    // A leaf: up to four spheres, one lane each, laid out so that two lanes at
-    // a time go through the sphere formula together. Each lane repeats the
-    // scalar operations in the same order, so its roots are the same doubles.
-    // An unused lane has a centre that is not a number, which never hits.
-    struct alignas(16) sphere_group {
-        double center[3][4];          // [axis][lane]
-        double radius_squared[4];     // radius · radius, as the formula forms it
-        int index[4];                 // insertion index in the list, -1 when unused
-        const sphere* source[4];
-        int lanes;                    // lanes in use, 1 to 4
-    };
-
     // Four children per node, their boxes side by side so that all four are
     // tested at once: bounds[axis][0 = low, 1 = high][child]. An unused slot
     // has an inverted box, which no ray enters.
@@ -112,9 +101,6 @@ private:
         std::uint32_t leaf_mask;   // bit c: child c is a sphere group
         std::uint32_t inner_mask;  // bit c: child c is a node
     };
-
-    struct search_state;
-    static void test_group(const sphere_group& g, const ray& r, double a, search_state& found);
 
     hittable_list reference;  // answers every query outside the fast domain
     std::vector<node> nodes;  // nodes[0] is the root
