@@ -60,7 +60,7 @@ for preset in "${order[@]}"; do
     selected "$full_render" "$preset" && reference_full=true
 done
 
-declare -A tests_result full_sha reduced_sha problems
+declare -A tests_result full_sha reduced_sha raw_sha problems
 
 step() {  # step PRESET NAME COMMAND...: runs COMMAND with its output in the preset's log
     local preset=$1 name=$2
@@ -92,6 +92,7 @@ for preset in "${order[@]}"; do
     mkdir -p "build-$preset/check_builds"
     full_sha[$preset]="-"
     reduced_sha[$preset]="-"
+    raw_sha[$preset]="-"
     problems[$preset]=0
     if ! step "$preset" configure cmake --preset "$preset"; then
         tests_result[$preset]="configure FAILED"
@@ -118,6 +119,9 @@ for preset in "${order[@]}"; do
     # render_driver takes its arguments as separate words.
     # shellcheck disable=SC2086
     reduced_sha[$preset]=$(render "$preset" reduced "build-$preset/tests/render_driver" $reduced)
+    # The same render's unquantised averages, which the 8-bit image would hide.
+    # shellcheck disable=SC2086
+    raw_sha[$preset]=$(render "$preset" raw "build-$preset/tests/render_driver" --raw $reduced)
     if selected "$full_render" "$preset" || { [[ $preset == "$reference" ]] && $reference_full; }; then
         full_sha[$preset]=$(render "$preset" full "build-$preset/minipath")
     fi
@@ -138,15 +142,15 @@ compare() {  # compare PRESET SHA REFERENCE_SHA
 }
 
 echo
-echo "Reduced picture: render_driver $reduced; full picture: minipath"
+echo "Full picture: minipath; reduced: render_driver $reduced; raw: its unquantised averages (--raw)"
 printf '%-14s %-16s %-8s %-64s %s\n' configuration tests picture "image SHA-256" "vs $reference"
 for preset in "${order[@]}"; do
-    for picture in full reduced; do
-        if [[ $picture == full ]]; then
-            sha=${full_sha[$preset]} reference_sha=${full_sha[$reference]}
-        else
-            sha=${reduced_sha[$preset]} reference_sha=${reduced_sha[$reference]}
-        fi
+    for picture in full reduced raw; do
+        case $picture in
+            full) sha=${full_sha[$preset]} reference_sha=${full_sha[$reference]} ;;
+            reduced) sha=${reduced_sha[$preset]} reference_sha=${reduced_sha[$reference]} ;;
+            raw) sha=${raw_sha[$preset]} reference_sha=${raw_sha[$reference]} ;;
+        esac
         verdict=$(compare "$preset" "$sha" "$reference_sha")
         [[ $verdict == DIFFERENT || $verdict == unknown || $sha == *FAILED* ]] &&
             problems[$preset]=1

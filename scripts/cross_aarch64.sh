@@ -55,5 +55,6 @@ compare() {  # compare NAME PROGRAM ARGS...: PROGRAM (in the build directory) on
 }
 
 compare reduced tests/render_driver "${args[@]}"
+compare raw tests/render_driver --raw "${args[@]}"
 [[ ${CROSS_FULL:-0} != 1 ]] || compare full minipath
 exit $((mismatches > 0))
