@@ -77,15 +77,9 @@ void small_render(benchmark::State& state, bool through_hierarchy) {
         hittable_list world;
         const demo_materials kept = build_demo_scene(world);
         camera cam;
-        cam.aspect_ratio = 16.0 / 9.0;
+        configure_demo_camera(cam);
         cam.image_width = 80;
         cam.samples_per_pixel = 8;
-        cam.max_bounces = 50;
-        cam.vertical_fov = 20.0;
-        cam.eye = vec3(13, 2, 3);
-        cam.target = vec3(0, 0, 0);
-        cam.defocus_cone_angle = 0.6;
-        cam.focus_distance = 10.0;
         std::ostringstream image, log;
         if (through_hierarchy) {
             const sphere_bvh bvh(world);

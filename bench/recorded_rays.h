@@ -42,16 +42,9 @@ inline demo_render_rays record_demo_rays(int width, int samples) {
     out.materials = build_demo_scene(out.world);
     recording_world recorder(out.world);
     camera cam;
-    cam.aspect_ratio = 16.0 / 9.0;
+    configure_demo_camera(cam);
     cam.image_width = width;
     cam.samples_per_pixel = samples;
-    cam.max_bounces = 50;
-    cam.vertical_fov = 20.0;
-    cam.eye = vec3(13, 2, 3);
-    cam.target = vec3(0, 0, 0);
-    cam.up = vec3(0, 1, 0);
-    cam.defocus_cone_angle = 0.6;
-    cam.focus_distance = 10.0;
     std::ostringstream image, log;
     cam.render(recorder, image, log);
     out.rays = std::move(recorder.rays);

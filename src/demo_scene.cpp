@@ -54,3 +54,16 @@ demo_materials build_demo_scene(hittable_list& world) {
 
     return kept;
 }
+
+void configure_demo_camera(camera& cam) {
+    cam.aspect_ratio = 16.0 / 9.0;  // 1200 / (16 / 9) is exactly 675: no row is lost to truncation
+    cam.image_width = 1200;
+    cam.samples_per_pixel = 50;
+    cam.max_bounces = 50;
+    cam.vertical_fov = 20.0;
+    cam.eye = vec3(13, 2, 3);
+    cam.target = vec3(0, 0, 0);
+    cam.up = vec3(0, 1, 0);         // assigned although it is the default
+    cam.defocus_cone_angle = 0.6;   // a lens of radius 10 × tan(0.3°), a little over 0.05
+    cam.focus_distance = 10.0;      // assigned although it is the default
+}

@@ -1,9 +1,10 @@
 #pragma once
-// The demonstration scene: the ground, a randomised grid of small spheres and
-// three large feature spheres.
+// The demonstration: its scene (the ground, a randomised grid of small
+// spheres and three large feature spheres) and its camera.
 
 #include <memory>
 
+#include "render/camera.h"
 #include "scene/hittable_list.h"
 #include "scene/material.h"
 
@@ -19,3 +20,8 @@ struct demo_materials {
 // Adds the scene to `world`. Its random draws are the first of the run, and
 // their order fixes the scene: build it before anything else draws.
 demo_materials build_demo_scene(hittable_list& world);
+
+// Assigns the ten settings of the demonstration picture, in order: 1200 by
+// 675 pixels, 50 samples and 50 bounces per pixel, a 20 degree view from
+// (13, 2, 3) to the origin, and depth of field focused 10 units away.
+void configure_demo_camera(camera& cam);

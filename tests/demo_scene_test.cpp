@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -144,6 +145,27 @@ TEST(demo_scene, material_thresholds_and_draws_per_cell) {
     EXPECT_EQ(sphere_at(world, 5).center.x(), -11.0 + 0.9 * (glass / 2147483648.0));
     EXPECT_EQ(draws.used, 484 * 3 + 6 + 4 + 4u);
     EXPECT_EQ(world.items.size(), 1 + 481 + 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The demonstration's view: 1200 / (16 / 9) is exactly 675 in doubles, so no
+// row is lost to truncation; 50 samples weigh 0.02 each; the lens radius is
+// 10 · tan(0.3°).
+TEST(demo_camera, gives_the_demonstration_view) {
+    camera cam;
+    configure_demo_camera(cam);
+    cam.initialize();
+    EXPECT_EQ(cam.image_width, 1200);
+    EXPECT_EQ(cam.image_height, 675);
+    EXPECT_EQ(cam.sample_weight, 0.02);
+    EXPECT_EQ(cam.max_bounces, 50);
+    EXPECT_EQ(cam.position.x(), 13.0);
+    EXPECT_GT(cam.defocus_cone_angle, 0.0);
+    EXPECT_NEAR(cam.disk_u.length(), 10 * std::tan(0.3 * 3.141592653589793 / 180), 1e-15);
+    EXPECT_NEAR(cam.disk_u.length(), 0.0524, 1e-4);
 }
 
 }  // namespace

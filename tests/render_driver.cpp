@@ -59,16 +59,10 @@ int main(int argc, char** argv) {
     const demo_materials materials = build_demo_scene(world);
 
     camera cam;
-    cam.aspect_ratio = 16.0 / 9.0;
+    configure_demo_camera(cam);
     cam.image_width = width;
     cam.samples_per_pixel = samples;
     cam.max_bounces = bounces;
-    cam.vertical_fov = 20.0;
-    cam.eye = vec3(13, 2, 3);
-    cam.target = vec3(0, 0, 0);
-    cam.up = vec3(0, 1, 0);
-    cam.defocus_cone_angle = 0.6;
-    cam.focus_distance = 10.0;
 
 #if MINIPATH_PLAIN_LIST
     const hittable& scene = world;

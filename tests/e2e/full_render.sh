@@ -11,15 +11,8 @@ expected_log=f68007e19de0b21b9166c7f9f717f282337835670a9bdb016789bbe1f59d6272
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check DESCRIPTION ACTUAL EXPECTED
-    if [[ "$2" == "$3" ]]; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1: got '$2', expected '$3'"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=check.sh
+source "$(dirname "$0")/check.sh"
 
 # Arguments are ignored: the run with arguments must give the very same bytes.
 status=0

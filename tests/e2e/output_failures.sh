@@ -6,15 +6,8 @@ set -uo pipefail
 minipath=${1:?usage: output_failures.sh path/to/minipath}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check DESCRIPTION ACTUAL EXPECTED
-    if [[ "$2" == "$3" ]]; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1: got '$2', expected '$3'"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=check.sh
+source "$(dirname "$0")/check.sh"
 last_line() { tr '\r' '\n' < "$1" | tail -n 1; }
 
 # A full disk. The whole render takes minutes; a failure must end it in a
