@@ -24,14 +24,17 @@ public:
     explicit constexpr additive_feedback_generator(unseeded_t) : words{}, out{}, ready(0), held(0) {}
 
     void reseed(std::uint32_t seed) {
-        const std::int64_t modulus = 2147483647;  // 2^31 - 1
-        std::int64_t word = seed == 0 ? 1 : seed;
+        const std::int32_t modulus = 2147483647;  // 2^31 - 1
+        // The library keeps the seed in a signed 32-bit word, so seeds from
+        // 2^31 up start negative; the conversion wraps as it does there.
+        std::int32_t word = seed == 0 ? 1 : static_cast<std::int32_t>(seed);
         words[0] = static_cast<std::uint32_t>(word);
         for (int i = 1; i < lag; ++i) {
-            // word = 16807 * word mod (2^31 - 1), by Schrage's decomposition as the
-            // C library does it, so that a signed seed maps the same way.
-            const std::int64_t hi = word / 127773;
-            const std::int64_t lo = word % 127773;
+            // word = 16807 * word mod (2^31 - 1) by Schrage's decomposition, in
+            // signed 32-bit arithmetic (no product overflows) with division
+            // truncating towards zero, as the library does it.
+            const std::int32_t hi = word / 127773;
+            const std::int32_t lo = word % 127773;
             word = 16807 * lo - 2836 * hi;
             if (word < 0) word += modulus;
             words[i] = static_cast<std::uint32_t>(word);

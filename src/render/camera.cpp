@@ -44,7 +44,9 @@ int derive_image_height(int image_width, double aspect_ratio) {
 namespace {
 
 // Any world, through its virtual hit; the record keeps its own reference to
-// the material, as the record of a plain query does.
+// the material, as the record of a plain query does. A hit that names no
+// material (no object of this program reports one) is taken for a miss
+// rather than followed into a null pointer.
 struct any_world {
     const hittable& world;
     const material* find(const ray& r, hit_record& rec) const {

@@ -19,10 +19,13 @@ constexpr double fast_direction_max = 0x1p+100;  // and normal
 constexpr double position_limit = 0x1p+20;       // larger scenes go to the list
 constexpr int max_leaf_size = 4;  // one sphere group
 
-// The traversal stack holds at most three entries per level. From depth 24 on
-// the builder splits at the median, so even 2^32 spheres stay within 32 levels
-// of four-way nodes.
-constexpr int max_stack = 3 * 32 + 4;  // + 4: pushes always write four entries
+// A node visit leaves at most three children on the traversal stack (four
+// children, one taken next), so a tree of at most max_levels levels of nodes
+// never needs more than 3 · max_levels entries. The builder splits at the
+// median from depth 24 on, which keeps any realistic scene far below the
+// limit; a tree that would still exceed it is not used (the list answers).
+constexpr int max_levels = 64;
+constexpr int max_stack = 3 * max_levels;
 constexpr int median_split_depth = 24;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -102,6 +105,11 @@ private:
     sphere_bvh& bvh;
     std::vector<item> items;
     std::vector<binary_node> binary;
+
+public:
+    int deepest = 0;  // levels of nodes in the tree built
+
+private:
     std::vector<sphere_bvh::packed_sphere> ordered;  // the spheres in items order
 
     box bounds_of(std::size_t begin, std::size_t end) const {
@@ -220,7 +228,8 @@ private:
 
     // The wide node `wide` takes the children of binary node `inner`, opened
     // up (largest first) until it has four or only leaves.
-    void fill_wide(std::size_t wide, int inner) {
+    void fill_wide(std::size_t wide, int inner, int level = 1) {
+        deepest = std::max(deepest, level);
         std::vector<int> children = {binary[static_cast<std::size_t>(inner)].left,
                                      binary[static_cast<std::size_t>(inner)].right};
         while (children.size() < 4) {
@@ -251,7 +260,7 @@ private:
                 bvh.nodes.emplace_back();
                 bvh.nodes[wide].child[slot] = static_cast<std::int32_t>(below);
                 bvh.nodes[wide].inner_mask |= 1u << slot;
-                fill_wide(below, c);
+                fill_wide(below, c, level + 1);
             }
         }
     }
@@ -271,7 +280,12 @@ sphere_bvh::sphere_bvh(const hittable_list& world) : reference(world) {
         items.push_back(it);
     }
     if (items.empty()) return;
-    sphere_bvh_builder(*this, std::move(items)).build(source);
+    sphere_bvh_builder builder(*this, std::move(items));
+    builder.build(source);
+    if (builder.deepest > max_levels) {
+        nodes.clear();
+        groups.clear();
+    }
 }
 
 // Every test is made and combined with & rather than &&: one branch for the

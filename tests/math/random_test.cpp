@@ -25,13 +25,17 @@ TEST(additive_feedback_generator, yields_the_c_library_sequence) {
     EXPECT_EQ(first_difference, -1);
 }
 
+// Seeds as srand takes them, including 0 (which the library treats as 1) and
+// seeds from 2^31 up, which it holds as negative words.
 TEST(additive_feedback_generator, reseeding_restarts_like_srand) {
-    additive_feedback_generator copy(12345);
-    std::srand(12345);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(copy.next(), std::rand()) << "draw " << i;
-    copy.reseed(1);
-    std::srand(1);
-    EXPECT_EQ(copy.next(), std::rand());
+    if (!random_uses_fast_path()) GTEST_SKIP() << "this C library's rand is not the one copied";
+    for (const unsigned seed : {1u, 0u, 12345u, 2147483647u, 2147483648u, 2147483649u, 4294967294u,
+                                4294967295u}) {
+        additive_feedback_generator copy(seed);
+        std::srand(seed);
+        for (int i = 0; i < 1000; ++i) ASSERT_EQ(copy.next(), std::rand()) << "seed " << seed << " draw " << i;
+    }
+    restart_random_sequence();
 }
 
 // The program's own path to the sequence, across many blocks of the copy and

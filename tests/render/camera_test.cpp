@@ -144,6 +144,37 @@ TEST(camera, jitter_draws_vertical_first) {
     EXPECT_EQ(r.origin().length_squared(), 0.0) << "no depth of field: from the eye exactly";
 }
 
+// An oblique view, where both pixel steps have parts along every axis, so
+// that the order of the additions shows in the bits: the sample point is
+// (first centre + column part) + row part, and the lens point is
+// (position + x part) + y part.
+TEST(camera, primary_rays_add_left_to_right) {
+    camera cam;
+    cam.image_width = 64;
+    cam.aspect_ratio = 16.0 / 9.0;
+    cam.vertical_fov = 20.0;
+    cam.eye = vec3(13, 2, 3);
+    cam.target = vec3(0, 0, 0);
+    cam.defocus_cone_angle = 0.6;
+    cam.initialize();
+    scripted_draws draws{0.75, 0.125, 0.875, 0.375};  // jitter y, x; then disk y, x
+    const ray r = cam.get_ray(37, 21);
+    const double jx = 0.125 - 0.5, jy = 0.75 - 0.5;
+    const vec3 column = (37 + jx) * cam.pixel_step_u, row = (21 + jy) * cam.pixel_step_v;
+    const vec3 sample_point = (cam.first_pixel_center + column) + row;
+    const double px = 0.375 * 2.0 + -1.0, py = 0.875 * 2.0 + -1.0;
+    const vec3 lens = (cam.position + px * cam.disk_u) + py * cam.disk_v;
+    const vec3 direction = sample_point - lens;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(r.origin()[k], lens[k]) << k;
+        EXPECT_EQ(r.direction()[k], direction[k]) << k;
+    }
+    // the other order would round differently here, so the test can tell
+    const vec3 other = cam.first_pixel_center + (column + row);
+    EXPECT_FALSE(other.x() == sample_point.x() && other.y() == sample_point.y() &&
+                 other.z() == sample_point.z());
+}
+
 // With depth of field, the disk's two draws follow the two jitter draws; the
 // first disk draw is its y.
 TEST(camera, defocus_draws_follow_the_jitter) {
@@ -153,10 +184,10 @@ TEST(camera, defocus_draws_follow_the_jitter) {
     scripted_draws draws{0.5, 0.5, 0.75, 0.25};  // no jitter, then disk y = 0.5, x = -0.5
     const ray r = cam.get_ray(3, 4);
     EXPECT_EQ(draws.used, 4u);
-    const double radius = 10.0 * std::tan(5.0 * 3.141592653589793 / 180.0);
-    EXPECT_NEAR(r.origin().x(), -0.5 * radius, 1e-15);
-    EXPECT_NEAR(r.origin().y(), 0.5 * radius, 1e-15);
+    EXPECT_EQ(r.origin().x(), -0.5 * cam.disk_u.x());
+    EXPECT_EQ(r.origin().y(), 0.5 * cam.disk_v.y());
     EXPECT_EQ(r.origin().z(), 0.0);
+    EXPECT_NEAR(cam.disk_u.x(), 10.0 * std::tan(5.0 * 3.141592653589793 / 180.0), 1e-15);
 }
 
 struct render_result {
