@@ -29,7 +29,8 @@ void sphere_test(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         double t = 0;
-        benchmark::DoNotOptimize(sphere_nearest_root(s.center, s.radius, rays[i], interval(0.001, infinity), t));
+        benchmark::DoNotOptimize(
+            sphere_nearest_root(s.center, s.radius, rays[i], interval(0.001, infinity), t));
         benchmark::DoNotOptimize(t);
         if (++i == rays.size()) i = 0;
     }

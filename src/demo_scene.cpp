@@ -63,7 +63,7 @@ void configure_demo_camera(camera& cam) {
     cam.vertical_fov = 20.0;
     cam.eye = vec3(13, 2, 3);
     cam.target = vec3(0, 0, 0);
-    cam.up = vec3(0, 1, 0);         // assigned although it is the default
-    cam.defocus_cone_angle = 0.6;   // a lens of radius 10 × tan(0.3°), a little over 0.05
-    cam.focus_distance = 10.0;      // assigned although it is the default
+    cam.up = vec3(0, 1, 0);        // assigned although it is the default
+    cam.defocus_cone_angle = 0.6;  // a lens of radius 10 × tan(0.3°), a little over 0.05
+    cam.focus_distance = 10.0;     // assigned although it is the default
 }

@@ -45,7 +45,8 @@ TEST(demo_scene, small_spheres_follow_the_recorded_draws) {
             ASSERT_EQ(ball.radius, 0.2);
             const material* m = ball.surface_material.get();
             if (choose < 0.8) {
-                const double d4 = draw(), d5 = draw(), d6 = draw(), d7 = draw(), d8 = draw(), d9 = draw();
+                const double d4 = draw(), d5 = draw(), d6 = draw(), d7 = draw(), d8 = draw(),
+                             d9 = draw();
                 const auto* matte = dynamic_cast<const lambertian*>(m);
                 ASSERT_NE(matte, nullptr);
                 ASSERT_EQ(matte->albedo.x(), d6 * d9);
@@ -119,16 +120,21 @@ private:
 // draw is 0.96, glass. With every jitter 0.864, the cells (3, -1), (3, 0) and
 // (4, -1) fall within 0.9 of (4, 0.2, 0) and stay empty.
 TEST(demo_scene, material_thresholds_and_draws_per_cell) {
-    const int below_08 = 1717986918, above_08 = 1717986919;   // 0.8 · 2^31 = 1717986918.4
-    const int below_095 = 2040109465, above_095 = 2040109466; // 0.95 · 2^31 = 2040109465.6
+    const int below_08 = 1717986918, above_08 = 1717986919;    // 0.8 · 2^31 = 1717986918.4
+    const int below_095 = 2040109465, above_095 = 2040109466;  // 0.95 · 2^31 = 2040109465.6
     const int glass = raw_for(0.96);
     patterned_draws draws([=](std::size_t i) {
         switch (i) {
-            case 0: return below_08;
-            case 9: return above_08;
-            case 16: return below_095;
-            case 23: return above_095;
-            default: return glass;
+            case 0:
+                return below_08;
+            case 9:
+                return above_08;
+            case 16:
+                return below_095;
+            case 23:
+                return above_095;
+            default:
+                return glass;
         }
     });
     hittable_list world;

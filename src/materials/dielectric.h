@@ -31,8 +31,8 @@ public:
         } else {
             const double reflect_probability = reflectance(cos_theta, ratio);
             const double draw = random_double();
-            direction = reflect_probability > draw ? reflect(u, rec.normal)
-                                                   : refract(u, rec.normal, ratio);
+            direction =
+                reflect_probability > draw ? reflect(u, rec.normal) : refract(u, rec.normal, ratio);
         }
         scattered = ray(rec.hit_point, direction);
         return true;

@@ -21,7 +21,8 @@ public:
     // A generator with no values ready until it is seeded.
     struct unseeded_t {};
     static constexpr unseeded_t unseeded{};
-    explicit constexpr additive_feedback_generator(unseeded_t) : words{}, out{}, ready(0), held(0) {}
+    explicit constexpr additive_feedback_generator(unseeded_t)
+        : words{}, out{}, ready(0), held(0) {}
 
     void reseed(std::uint32_t seed) {
         const std::int32_t modulus = 2147483647;  // 2^31 - 1

@@ -57,9 +57,12 @@ void select_kind() {
 int next_slow() {
     if (kind == source_kind::undecided) select_kind();
     switch (kind) {
-        case source_kind::replaced: return replacement->next();
-        case source_kind::fast_copy: return fast_copy.next();
-        default: return std::rand();
+        case source_kind::replaced:
+            return replacement->next();
+        case source_kind::fast_copy:
+            return fast_copy.next();
+        default:
+            return std::rand();
     }
 }
 

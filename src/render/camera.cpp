@@ -134,15 +134,16 @@ void camera::initialize() {
     first_pixel_center = upper_left_corner + 0.5 * (pixel_step_u + pixel_step_v);
 
     // The cone's half angle is converted, not the converted angle halved.
-    const double disk_radius = focus_distance * std::tan(degrees_to_radians(defocus_cone_angle / 2));
+    const double disk_radius =
+        focus_distance * std::tan(degrees_to_radians(defocus_cone_angle / 2));
     disk_u = basis_u * disk_radius;
     disk_v = basis_v * disk_radius;
 }
 
 ray camera::get_ray(int i, int j) const {
     const vec3 jitter = sample_square();
-    const vec3 sample_point = first_pixel_center + (i + jitter.x()) * pixel_step_u +
-                              (j + jitter.y()) * pixel_step_v;
+    const vec3 sample_point =
+        first_pixel_center + (i + jitter.x()) * pixel_step_u + (j + jitter.y()) * pixel_step_v;
     const vec3 ray_origin = defocus_cone_angle <= 0 ? position : defocus_disk_sample();
     const vec3 ray_direction = sample_point - ray_origin;
     return ray(ray_origin, ray_direction);

@@ -17,7 +17,7 @@ constexpr double fast_origin_limit = 1024.0;
 constexpr double fast_direction_min = 0x1p-100;  // keeps the float reciprocal finite
 constexpr double fast_direction_max = 0x1p+100;  // and normal
 constexpr double position_limit = 0x1p+20;       // larger scenes go to the list
-constexpr int max_leaf_size = 4;  // one sphere group
+constexpr int max_leaf_size = 4;                 // one sphere group
 
 // A node visit leaves at most three children on the traversal stack (four
 // children, one taken next), so a tree of at most max_levels levels of nodes
@@ -78,7 +78,8 @@ public:
         int sphere;  // index into the source array
     };
 
-    sphere_bvh_builder(sphere_bvh& target, std::vector<item> all) : bvh(target), items(std::move(all)) {}
+    sphere_bvh_builder(sphere_bvh& target, std::vector<item> all)
+        : bvh(target), items(std::move(all)) {}
 
     void build(const std::vector<sphere_bvh::packed_sphere>& source) {
         binary.reserve(2 * items.size());
@@ -120,8 +121,10 @@ private:
 
     void sort_along(int axis, std::size_t begin, std::size_t end) {
         std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
-                  items.begin() + static_cast<std::ptrdiff_t>(end), [axis](const item& a, const item& b) {
-                      if (a.centroid[axis] != b.centroid[axis]) return a.centroid[axis] < b.centroid[axis];
+                  items.begin() + static_cast<std::ptrdiff_t>(end),
+                  [axis](const item& a, const item& b) {
+                      if (a.centroid[axis] != b.centroid[axis])
+                          return a.centroid[axis] < b.centroid[axis];
                       return a.sphere < b.sphere;
                   });
     }
@@ -196,13 +199,15 @@ private:
         sphere_group g;
         for (int lane = 0; lane < 4; ++lane) {
             if (lane < leaf.count) {
-                const sphere_bvh::packed_sphere& s = ordered[leaf.first + static_cast<std::size_t>(lane)];
+                const sphere_bvh::packed_sphere& s =
+                    ordered[leaf.first + static_cast<std::size_t>(lane)];
                 for (int k = 0; k < 3; ++k) g.center[k][lane] = s.center[k];
                 g.radius_squared[lane] = s.radius * s.radius;
                 g.index[lane] = s.index;
                 g.source[lane] = s.source;
             } else {
-                for (int k = 0; k < 3; ++k) g.center[k][lane] = std::numeric_limits<double>::quiet_NaN();
+                for (int k = 0; k < 3; ++k)
+                    g.center[k][lane] = std::numeric_limits<double>::quiet_NaN();
                 g.radius_squared[lane] = 0;
                 g.index[lane] = -1;
                 g.source[lane] = nullptr;
@@ -243,7 +248,8 @@ private:
                 }
             }
             if (widest < 0) break;
-            const binary_node& opened = binary[static_cast<std::size_t>(children[static_cast<std::size_t>(widest)])];
+            const binary_node& opened =
+                binary[static_cast<std::size_t>(children[static_cast<std::size_t>(widest)])];
             const int left = opened.left, right = opened.right;
             children[static_cast<std::size_t>(widest)] = left;
             children.push_back(right);
@@ -302,16 +308,16 @@ bool sphere_bvh::within_fast_domain(const ray& r, const interval& ray_t) {
     const __m128d d_z = _mm_and_pd(_mm_load1_pd(&r.direction().e[2]), magnitude);
     const __m128d o_limit = _mm_set1_pd(fast_origin_limit);
     const __m128d d_min = _mm_set1_pd(fast_direction_min), d_max = _mm_set1_pd(fast_direction_max);
-    const __m128d ok = _mm_and_pd(
-        _mm_and_pd(_mm_and_pd(_mm_cmple_pd(o_xy, o_limit), _mm_cmple_pd(o_z, o_limit)),
-                   _mm_and_pd(_mm_cmpge_pd(d_xy, d_min), _mm_cmple_pd(d_xy, d_max))),
-        _mm_and_pd(_mm_cmpge_pd(d_z, d_min), _mm_cmple_pd(d_z, d_max)));
+    const __m128d ok =
+        _mm_and_pd(_mm_and_pd(_mm_and_pd(_mm_cmple_pd(o_xy, o_limit), _mm_cmple_pd(o_z, o_limit)),
+                              _mm_and_pd(_mm_cmpge_pd(d_xy, d_min), _mm_cmple_pd(d_xy, d_max))),
+                   _mm_and_pd(_mm_cmpge_pd(d_z, d_min), _mm_cmple_pd(d_z, d_max)));
     inside = inside & (_mm_movemask_pd(ok) == 3);
 #else
     for (int k = 0; k < 3; ++k) {
         const double d = std::fabs(r.direction()[k]);
-        inside = inside & (std::fabs(r.origin()[k]) <= fast_origin_limit) & (d >= fast_direction_min) &
-                 (d <= fast_direction_max);
+        inside = inside & (std::fabs(r.origin()[k]) <= fast_origin_limit) &
+                 (d >= fast_direction_min) & (d <= fast_direction_max);
     }
 #endif
     return inside;
@@ -320,12 +326,12 @@ bool sphere_bvh::within_fast_domain(const ray& r, const interval& ray_t) {
 sphere_bvh::nearest sphere_bvh::find_nearest(const ray& r, const interval& ray_t) const {
     const bool outward_test = ray_t.lower >= 0x1p-64;
     sphere_search found{ray_t.lower,
-                       outward_test ? ray_t.lower / 2.5 : 0.0,
-                       outward_test ? ray_t.lower / (10 * 0x1p-53) : 0.0,
-                       ray_t.upper,
-                       float_above(ray_t.upper),
-                       -1,
-                       nullptr};
+                        outward_test ? ray_t.lower / 2.5 : 0.0,
+                        outward_test ? ray_t.lower / (10 * 0x1p-53) : 0.0,
+                        ray_t.upper,
+                        float_above(ray_t.upper),
+                        -1,
+                        nullptr};
 
     // Per axis: the origin and the reciprocal direction in floats for the
     // boxes, and which side of every box the ray enters by (the low side when
@@ -346,7 +352,8 @@ sphere_bvh::nearest sphere_bvh::find_nearest(const ray& r, const interval& ray_t
     std::int32_t current = 0;
 
 #if defined(__SSE2__)
-    const __m128 ox = _mm_set1_ps(origin_f[0]), oy = _mm_set1_ps(origin_f[1]), oz = _mm_set1_ps(origin_f[2]);
+    const __m128 ox = _mm_set1_ps(origin_f[0]), oy = _mm_set1_ps(origin_f[1]),
+                 oz = _mm_set1_ps(origin_f[2]);
     const __m128 ix = _mm_set1_ps(inverse_f[0]), iy = _mm_set1_ps(inverse_f[1]),
                  iz = _mm_set1_ps(inverse_f[2]);
     const int in_x = enter[0], in_y = enter[1], in_z = enter[2];
@@ -368,8 +375,8 @@ sphere_bvh::nearest sphere_bvh::find_nearest(const ray& r, const interval& ray_t
             const __m128 z_in = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[2][in_z]), oz), iz);
             const __m128 z_out = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[2][1 - in_z]), oz), iz);
             near_t = _mm_max_ps(_mm_max_ps(x_in, y_in), _mm_max_ps(z_in, _mm_setzero_ps()));
-            const __m128 far_t =
-                _mm_min_ps(_mm_min_ps(x_out, y_out), _mm_min_ps(z_out, _mm_set1_ps(found.best_t_above)));
+            const __m128 far_t = _mm_min_ps(_mm_min_ps(x_out, y_out),
+                                            _mm_min_ps(z_out, _mm_set1_ps(found.best_t_above)));
             hit_mask = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(near_t, far_t)));
         }
 #else

@@ -97,7 +97,7 @@ private:
     // has an inverted box, which no ray enters.
     struct alignas(16) node {
         float bounds[3][2][4];
-        std::int32_t child[4];   // index of a node, or of a sphere group for a leaf
+        std::int32_t child[4];     // index of a node, or of a sphere group for a leaf
         std::uint32_t leaf_mask;   // bit c: child c is a sphere group
         std::uint32_t inner_mask;  // bit c: child c is a node
     };

@@ -38,17 +38,16 @@ inline float float_above(double x) {
     return f;
 }
 
-
 // A leaf: up to four spheres, one lane each, laid out so that two lanes at
 // a time go through the sphere formula together. Each lane repeats the
 // scalar operations in the same order, so its roots are the same doubles.
 // An unused lane has a centre that is not a number, which never hits.
 struct alignas(16) sphere_group {
-    double center[3][4];          // [axis][lane]
-    double radius_squared[4];     // radius · radius, as the formula forms it
-    int index[4];                 // insertion index in the list, -1 when unused
+    double center[3][4];       // [axis][lane]
+    double radius_squared[4];  // radius · radius, as the formula forms it
+    int index[4];              // insertion index in the list, -1 when unused
     const sphere* source[4];
-    int lanes;                    // lanes in use, 1 to 4
+    int lanes;  // lanes in use, 1 to 4
 };
 
 // The search state of one query: the nearest root so far and its sphere.
@@ -105,7 +104,8 @@ inline void test_group(const sphere_group& g, const ray& r, double a, sphere_sea
         const __m128d tx = _mm_sub_pd(_mm_load_pd(&g.center[0][half]), ox);
         const __m128d ty = _mm_sub_pd(_mm_load_pd(&g.center[1][half]), oy);
         const __m128d tz = _mm_sub_pd(_mm_load_pd(&g.center[2][half]), oz);
-        const __m128d b = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, tx), _mm_mul_pd(dy, ty)), _mm_mul_pd(dz, tz));
+        const __m128d b =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, tx), _mm_mul_pd(dy, ty)), _mm_mul_pd(dz, tz));
         const __m128d c = _mm_sub_pd(
             _mm_add_pd(_mm_add_pd(_mm_mul_pd(tx, tx), _mm_mul_pd(ty, ty)), _mm_mul_pd(tz, tz)),
             _mm_load_pd(&g.radius_squared[half]));
@@ -115,32 +115,37 @@ inline void test_group(const sphere_group& g, const ray& r, double a, sphere_sea
         // outwards, or starts outside and moves away: the roots are formed only
         // when some lane may hit.
         const __m128d beta = _mm_sub_pd(_mm_setzero_pd(), b);
-        const __m128d outward = _mm_and_pd(
-            _mm_and_pd(_mm_cmpge_pd(beta, _mm_setzero_pd()), _mm_cmple_pd(beta, _mm_mul_pd(a2, k2))),
-            _mm_cmpge_pd(c, _mm_sub_pd(_mm_setzero_pd(), _mm_mul_pd(beta, k1))));
-        if (_mm_movemask_pd(_mm_andnot_pd(outward, _mm_cmpge_pd(discriminant, _mm_setzero_pd()))) == 0)
+        const __m128d outward =
+            _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(beta, _mm_setzero_pd()),
+                                  _mm_cmple_pd(beta, _mm_mul_pd(a2, k2))),
+                       _mm_cmpge_pd(c, _mm_sub_pd(_mm_setzero_pd(), _mm_mul_pd(beta, k1))));
+        if (_mm_movemask_pd(_mm_andnot_pd(outward, _mm_cmpge_pd(discriminant, _mm_setzero_pd()))) ==
+            0)
             continue;
         const __m128d s = _mm_sqrt_pd(discriminant);
         const __m128d near_root = _mm_div_pd(_mm_sub_pd(b, s), a2);
         const __m128d far_root = _mm_div_pd(_mm_add_pd(b, s), a2);
-        const __m128d near_ok = _mm_and_pd(_mm_cmplt_pd(lower, near_root), _mm_cmple_pd(near_root, upper));
-        const __m128d far_ok = _mm_and_pd(_mm_cmplt_pd(lower, far_root), _mm_cmple_pd(far_root, upper));
+        const __m128d near_ok =
+            _mm_and_pd(_mm_cmplt_pd(lower, near_root), _mm_cmple_pd(near_root, upper));
+        const __m128d far_ok =
+            _mm_and_pd(_mm_cmplt_pd(lower, far_root), _mm_cmple_pd(far_root, upper));
         const int ok = _mm_movemask_pd(_mm_or_pd(near_ok, far_ok));
         if (ok == 0) continue;
         alignas(16) double roots[2];
-        _mm_store_pd(roots, _mm_or_pd(_mm_and_pd(near_ok, near_root), _mm_andnot_pd(near_ok, far_root)));
+        _mm_store_pd(roots,
+                     _mm_or_pd(_mm_and_pd(near_ok, near_root), _mm_andnot_pd(near_ok, far_root)));
         for (int lane = 0; lane < 2; ++lane)
-            if (ok & (1 << lane)) found.offer(roots[lane], g.index[half + lane], g.source[half + lane]);
+            if (ok & (1 << lane))
+                found.offer(roots[lane], g.index[half + lane], g.source[half + lane]);
     }
 #else
     for (int lane = 0; lane < 4; ++lane) {
         double t;
         const vec3 center(g.center[0][lane], g.center[1][lane], g.center[2][lane]);
         (void)a;
-        if (g.index[lane] >= 0 &&
-            sphere_nearest_root(center, g.source[lane]->radius, r, interval(found.lower, found.best_t), t))
+        if (g.index[lane] >= 0 && sphere_nearest_root(center, g.source[lane]->radius, r,
+                                                      interval(found.lower, found.best_t), t))
             found.offer(t, g.index[lane], g.source[lane]);
     }
 #endif
 }
-

@@ -52,8 +52,8 @@ TEST(dielectric, total_internal_reflection_draws_nothing) {
     scripted_draws draws{};
     vec3 attenuation;
     ray scattered;
-    ASSERT_TRUE(glass.scatter(ray(vec3(), vec3(1, -1, 0)), record(vec3(0, 1, 0), false), attenuation,
-                              scattered));
+    ASSERT_TRUE(glass.scatter(ray(vec3(), vec3(1, -1, 0)), record(vec3(0, 1, 0), false),
+                              attenuation, scattered));
     EXPECT_EQ(scattered.direction().x(), h);
     EXPECT_EQ(scattered.direction().y(), h);
     // grazing from inside is the limit of the same case

@@ -16,7 +16,7 @@ hit_record record_at(const vec3& point, const vec3& normal) {
 
 TEST(lambertian, scatters_around_the_normal_from_the_hit_point) {
     const lambertian matte(vec3(0.5, 2.0, 0.0));  // stored unclamped
-    scripted_draws draws{0.75, 0.5, 0.5};          // random unit vector (0, 0, 0.5) / 0.5
+    scripted_draws draws{0.75, 0.5, 0.5};         // random unit vector (0, 0, 0.5) / 0.5
     vec3 attenuation;
     ray scattered;
     const hit_record rec = record_at(vec3(1, 2, 3), vec3(0, 1, 0));

@@ -22,10 +22,11 @@ TEST(metal, roughness_is_capped_at_one_and_not_bounded_below) {
     const struct {
         double given, stored;
     } cases[] = {
-        {0.3, 0.3}, {1.0, 1.0}, {2.5, 1.0}, {0.0, 0.0}, {-0.2, -0.2},
-        {std::numeric_limits<double>::quiet_NaN(), 1.0},
+        {0.3, 0.3}, {1.0, 1.0},   {2.5, 1.0},
+        {0.0, 0.0}, {-0.2, -0.2}, {std::numeric_limits<double>::quiet_NaN(), 1.0},
     };
-    for (const auto& c : cases) EXPECT_EQ(metal(vec3(1, 1, 1), c.given).roughness, c.stored) << c.given;
+    for (const auto& c : cases)
+        EXPECT_EQ(metal(vec3(1, 1, 1), c.given).roughness, c.stored) << c.given;
 }
 
 // A perfect mirror still draws its random unit vector, so the sequence does not

@@ -29,11 +29,12 @@ TEST(additive_feedback_generator, yields_the_c_library_sequence) {
 // seeds from 2^31 up, which it holds as negative words.
 TEST(additive_feedback_generator, reseeding_restarts_like_srand) {
     if (!random_uses_fast_path()) GTEST_SKIP() << "this C library's rand is not the one copied";
-    for (const unsigned seed : {1u, 0u, 12345u, 2147483647u, 2147483648u, 2147483649u, 4294967294u,
-                                4294967295u}) {
+    for (const unsigned seed :
+         {1u, 0u, 12345u, 2147483647u, 2147483648u, 2147483649u, 4294967294u, 4294967295u}) {
         additive_feedback_generator copy(seed);
         std::srand(seed);
-        for (int i = 0; i < 1000; ++i) ASSERT_EQ(copy.next(), std::rand()) << "seed " << seed << " draw " << i;
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(copy.next(), std::rand()) << "seed " << seed << " draw " << i;
     }
     restart_random_sequence();
 }

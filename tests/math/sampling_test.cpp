@@ -10,9 +10,9 @@ namespace {
 
 TEST(random_unit_vector, consumes_rejected_attempts_and_fills_z_first) {
     scripted_draws draws{
-        0.9, 0.9, 0.9,    // (0.8, 0.8, 0.8): squared length 1.92, rejected
-        0.5, 0.5, 0.5,    // the zero vector: below the strict lower bound, rejected
-        0.75, 0.5, 0.5,   // z = 0.5, y = 0, x = 0: accepted
+        0.9,  0.9, 0.9,  // (0.8, 0.8, 0.8): squared length 1.92, rejected
+        0.5,  0.5, 0.5,  // the zero vector: below the strict lower bound, rejected
+        0.75, 0.5, 0.5,  // z = 0.5, y = 0, x = 0: accepted
     };
     const vec3 v = random_unit_vector();
     EXPECT_EQ(draws.used, 9u);

@@ -129,7 +129,8 @@ TEST(camera, ray_color_follows_scatters_until_the_depth_is_used_up) {
     EXPECT_EQ(cam.ray_color(down, -3, world).x(), 0.0);
 
     hittable_list absorbing;
-    absorbing.add(std::make_shared<sphere>(vec3(0, -2, 0), 1, std::make_shared<absorbing_but_tinting>()));
+    absorbing.add(
+        std::make_shared<sphere>(vec3(0, -2, 0), 1, std::make_shared<absorbing_but_tinting>()));
     EXPECT_EQ(cam.ray_color(down, 5, absorbing).y(), 0.0) << "absorption ignores the attenuation";
 }
 

@@ -64,7 +64,8 @@ TEST(hittable_list, bounds_are_the_callers_open_below_closed_above) {
     EXPECT_EQ(rec.t, 2.0);
     hit_record untouched;
     untouched.t = 9;
-    EXPECT_TRUE(world.hit(down_z, interval(2.0, inf), untouched));  // lower bound excluded: far side
+    EXPECT_TRUE(
+        world.hit(down_z, interval(2.0, inf), untouched));  // lower bound excluded: far side
     EXPECT_EQ(untouched.t, 4.0);
     untouched.t = 9;
     EXPECT_FALSE(world.hit(down_z, interval(4.0, inf), untouched));

@@ -17,8 +17,8 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 // The list and the hierarchy must agree on the result and on every field of
 // the record, bit for bit; a miss must leave the record as it was.
-::testing::AssertionResult same_answer(const hittable_list& list, const sphere_bvh& bvh, const ray& r,
-                                       const interval& range) {
+::testing::AssertionResult same_answer(const hittable_list& list, const sphere_bvh& bvh,
+                                       const ray& r, const interval& range) {
     hit_record expected, actual;
     expected.t = actual.t = -7;  // a miss must leave this alone
     const bool list_hit = list.hit(r, range, expected);
@@ -114,8 +114,12 @@ TEST(sphere_bvh, matches_the_list_on_crafted_rays) {
             const vec3 random_direction(unit(rng), unit(rng), unit(rng));
             ray r;
             switch (i % 5) {
-                case 0: r = ray(vec3(far(rng), far(rng) / 10, far(rng)), random_direction); break;
-                case 1: r = ray(s.center, random_direction); break;
+                case 0:
+                    r = ray(vec3(far(rng), far(rng) / 10, far(rng)), random_direction);
+                    break;
+                case 1:
+                    r = ray(s.center, random_direction);
+                    break;
                 case 2: {  // leaving a surface point, possibly inwards
                     const vec3 n = unit_vector(random_direction);
                     r = ray(s.center + s.radius * n, vec3(unit(rng), unit(rng), unit(rng)));
@@ -152,8 +156,10 @@ TEST(sphere_bvh, non_finite_and_degenerate_queries_fall_back_to_the_list) {
         interval range;
         const char* why;
     } cases[] = {
-        {ray(vec3(0, 1, 0), vec3(0, -1, 0)), interval(0.001, inf), "axis-parallel: zero components"},
-        {ray(s.center + vec3(30, 0, 0), vec3(-1, 0, 0)), interval(0.001, inf), "along x through a centre"},
+        {ray(vec3(0, 1, 0), vec3(0, -1, 0)), interval(0.001, inf),
+         "axis-parallel: zero components"},
+        {ray(s.center + vec3(30, 0, 0), vec3(-1, 0, 0)), interval(0.001, inf),
+         "along x through a centre"},
         {ray(vec3(nan, 0, 0), vec3(1, 1, 1)), interval(0.001, inf), "origin not a number"},
         {ray(vec3(0, 5, 0), vec3(nan, -1, 0.5)), interval(0.001, inf), "direction not a number"},
         {ray(vec3(0, 5, 0), vec3(inf, -1, 0.5)), interval(0.001, inf), "infinite direction"},
@@ -235,7 +241,8 @@ TEST(sphere_bvh, accepted_roots_lie_within_the_padding_bound) {
         const vec3 center(far(rng) / 8, far(rng) / 8, far(rng) / 8);
         const double r_sphere = i % 10 == 0 ? 0.0 : radius(rng);
         const vec3 origin(far(rng), far(rng), far(rng));
-        const vec3 side = unit_vector(cross(center - origin, vec3(unit(rng), unit(rng), unit(rng))));
+        const vec3 side =
+            unit_vector(cross(center - origin, vec3(unit(rng), unit(rng), unit(rng))));
         const vec3 rim = center + (r_sphere * (1 + offset(rng)) + offset(rng)) * side;
         const ray r(origin, rim - origin);
         double t;
@@ -243,16 +250,19 @@ TEST(sphere_bvh, accepted_roots_lie_within_the_padding_bound) {
         ++accepted;
         long double distance_squared = 0, big_r_squared = 0;
         for (int k = 0; k < 3; ++k) {
-            const long double p = static_cast<long double>(origin[k]) +
-                                  static_cast<long double>(t) * static_cast<long double>(r.direction()[k]);
+            const long double p =
+                static_cast<long double>(origin[k]) +
+                static_cast<long double>(t) * static_cast<long double>(r.direction()[k]);
             const long double d = p - static_cast<long double>(center[k]);
-            const long double tc = static_cast<long double>(center[k]) - static_cast<long double>(origin[k]);
+            const long double tc =
+                static_cast<long double>(center[k]) - static_cast<long double>(origin[k]);
             distance_squared += d * d;
             big_r_squared += tc * tc;
         }
         big_r_squared += static_cast<long double>(r_sphere) * r_sphere;
         const long double beyond = std::sqrt(distance_squared) - r_sphere;
-        const double ratio = static_cast<double>(beyond / std::sqrt(big_r_squared)) / std::sqrt(64 * u);
+        const double ratio =
+            static_cast<double>(beyond / std::sqrt(big_r_squared)) / std::sqrt(64 * u);
         worst = std::max(worst, ratio);
     }
     EXPECT_GT(accepted, 50000);

@@ -64,11 +64,11 @@ TEST(sphere, a_miss_writes_nothing) {
     const sphere ball(vec3(0, 0, -1), 0.5, surface);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const ray misses[] = {
-        ray(vec3(0, 0, 0), vec3(0, 1, 0)),      // passes beside it
-        ray(vec3(0, 0, 0), vec3(0, 0, 1)),      // points away
-        ray(vec3(0, 0, 0), vec3(0, 0, 0)),      // no direction at all
-        ray(vec3(0, 0, 0), vec3(nan, 0, -1)),   // not a number
-        ray(vec3(inf, 0, 0), vec3(0, 0, -1)),   // infinitely far
+        ray(vec3(0, 0, 0), vec3(0, 1, 0)),     // passes beside it
+        ray(vec3(0, 0, 0), vec3(0, 0, 1)),     // points away
+        ray(vec3(0, 0, 0), vec3(0, 0, 0)),     // no direction at all
+        ray(vec3(0, 0, 0), vec3(nan, 0, -1)),  // not a number
+        ray(vec3(inf, 0, 0), vec3(0, 0, -1)),  // infinitely far
     };
     for (const auto& r : misses) {
         hit_record rec;
@@ -83,7 +83,8 @@ TEST(sphere, a_miss_writes_nothing) {
     }
     hit_record rec;
     rec.t = 7;
-    EXPECT_FALSE(ball.hit(ray(vec3(0, 0, 0), vec3(0, 0, -1)), interval(0.001, std::nextafter(0.5, 0)), rec));
+    EXPECT_FALSE(
+        ball.hit(ray(vec3(0, 0, 0), vec3(0, 0, -1)), interval(0.001, std::nextafter(0.5, 0)), rec));
     EXPECT_EQ(rec.t, 7);
 }
 
