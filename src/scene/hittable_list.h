@@ -6,6 +6,7 @@
 // nearest hit so far. Faster structures are tested against it.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "scene/hittable.h"
@@ -18,7 +19,7 @@ public:
     ~hittable_list() override {}
 
     // Appends without any test: an empty pointer or a repeat is appended too.
-    void add(std::shared_ptr<hittable> object) { items.push_back(object); }
+    void add(std::shared_ptr<hittable> object) { items.push_back(std::move(object)); }
 
     bool hit(const ray& r, interval ray_t, hit_record& rec) const override;
 };
