@@ -32,7 +32,14 @@
 // Every other query (origins farther out, a direction component that is zero,
 // tiny, huge or not a number, a lower bound below 0 or an upper bound that is
 // NaN) is answered by the object list itself, as is every query of a list
-// that holds anything but spheres of moderate size and position.
+// that holds anything but spheres of moderate size and position, or whose
+// tree would be too deep for the traversal stack.
+//
+// Shape: a binary tree built by the surface area heuristic, collapsed into
+// nodes of four children whose float boxes are tested at once; the leaves are
+// groups of up to four spheres tested two lanes at a time (sphere_group.h).
+// The nearer children go first, and a child whose box starts beyond the
+// nearest hit so far is dropped.
 
 #include <cstdint>
 #include <vector>
