@@ -11,17 +11,15 @@
 #include "render/camera.h"
 #include "scene/hittable.h"
 
-// Passes every query to the world it wraps and keeps a copy of the ray and range.
+// Passes every query to the world it wraps and keeps a copy of its ray.
 class recording_world final : public hittable {
 public:
     explicit recording_world(const hittable& world) : inner(world) {}
     bool hit(const ray& r, interval ray_t, hit_record& rec) const override {
         rays.push_back(r);
-        ranges.push_back(ray_t);
         return inner.hit(r, ray_t, rec);
     }
     mutable std::vector<ray> rays;
-    mutable std::vector<interval> ranges;
 
 private:
     const hittable& inner;

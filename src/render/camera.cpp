@@ -39,10 +39,6 @@ int derive_image_height(int image_width, double aspect_ratio) {
     throw output_error(what);
 }
 
-}  // namespace
-
-namespace {
-
 // Any world, through its virtual hit; the record keeps its own reference to
 // the material, as the record of a plain query does. A hit that names no
 // material (no object of this program reports one) is taken for a miss

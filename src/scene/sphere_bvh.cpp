@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -129,14 +127,14 @@ private:
                   });
     }
 
-    // Sorts items[begin, end) along the best axis and returns where to split
-    // them, or `end` when one leaf is cheaper than any split.
+    // Returns `end` when items[begin, end) fit one sphere group; otherwise
+    // sorts them along the best axis and returns where to split them.
     std::size_t split_point(std::size_t begin, std::size_t end, int depth) {
         const std::size_t n = end - begin;
-        if (n <= 1) return end;
+        if (n <= max_leaf_size) return end;
         if (depth >= median_split_depth) {
             sort_along(depth % 3, begin, end);
-            return n <= max_leaf_size ? end : begin + n / 2;
+            return begin + n / 2;
         }
         const double parent_area = bounds_of(begin, end).half_area();
         double best_cost = inf;
@@ -164,7 +162,6 @@ private:
                 }
             }
         }
-        if (n <= max_leaf_size) return end;
         sort_along(best_axis, begin, end);
         return best_split;
     }
@@ -324,10 +321,13 @@ bool sphere_bvh::within_fast_domain(const ray& r, const interval& ray_t) {
 }
 
 sphere_bvh::nearest sphere_bvh::find_nearest(const ray& r, const interval& ray_t) const {
+    // Multiplied, not divided: these factors only need to lie within a few
+    // units in the last place of lower / 2.5 and lower / (10u), well inside
+    // the margins of the outward-miss test.
     const bool outward_test = ray_t.lower >= 0x1p-64;
     sphere_search found{ray_t.lower,
-                        outward_test ? ray_t.lower / 2.5 : 0.0,
-                        outward_test ? ray_t.lower / (10 * 0x1p-53) : 0.0,
+                        outward_test ? ray_t.lower * 0.4 : 0.0,
+                        outward_test ? ray_t.lower * (0.1 * 0x1p+53) : 0.0,
                         ray_t.upper,
                         float_above(ray_t.upper),
                         -1,

@@ -87,9 +87,6 @@ public:
     };
     nearest find_nearest(const ray& r, const interval& ray_t) const;
 
-    // Size of the structure, for tests and statistics.
-    std::size_t node_count() const { return nodes.size(); }
-
 private:
     // A sphere as the builder sees it, copied exactly from its object.
     struct packed_sphere {

@@ -139,10 +139,10 @@ inline void test_group(const sphere_group& g, const ray& r, double a, sphere_sea
                 found.offer(roots[lane], g.index[half + lane], g.source[half + lane]);
     }
 #else
+    (void)a;  // the scalar formula forms it itself
     for (int lane = 0; lane < 4; ++lane) {
         double t;
         const vec3 center(g.center[0][lane], g.center[1][lane], g.center[2][lane]);
-        (void)a;
         if (g.index[lane] >= 0 && sphere_nearest_root(center, g.source[lane]->radius, r,
                                                       interval(found.lower, found.best_t), t))
             found.offer(t, g.index[lane], g.source[lane]);

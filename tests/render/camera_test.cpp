@@ -10,6 +10,7 @@
 #include <string>
 
 #include "draw_script.h"
+#include "render/captured_render.h"
 #include "render/output_error.h"
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
@@ -107,7 +108,7 @@ TEST(camera, sky_blends_white_below_to_blue_above) {
     EXPECT_EQ(down.z(), 1.0);
     const vec3 level = cam.ray_color(ray(vec3(), vec3(1, 0, 0)), 5, empty);
     EXPECT_EQ(level.x(), 0.75);
-    EXPECT_NEAR(level.y(), 0.85, 1e-16);
+    EXPECT_EQ(level.y(), 0.85);  // 0.5 + 0.5 · 0.7 rounds to the double nearest 0.85
     EXPECT_EQ(level.z(), 1.0);
 }
 
@@ -188,20 +189,8 @@ TEST(camera, defocus_draws_follow_the_jitter) {
     EXPECT_EQ(r.origin().x(), -0.5 * cam.disk_u.x());
     EXPECT_EQ(r.origin().y(), 0.5 * cam.disk_v.y());
     EXPECT_EQ(r.origin().z(), 0.0);
-    EXPECT_NEAR(cam.disk_u.x(), 10.0 * std::tan(5.0 * 3.141592653589793 / 180.0), 1e-15);
-}
-
-struct render_result {
-    std::string image;
-    std::string log;
-    std::size_t draws;
-};
-
-render_result render_small(camera cam, const hittable& world) {
-    recorded_draws draws;
-    std::ostringstream image, log;
-    cam.render(world, image, log);
-    return {image.str(), log.str(), draws.values.size()};
+    // the radius: the focus distance times the tangent of half the cone angle
+    EXPECT_EQ(cam.disk_u.x(), 10.0 * std::tan((3.141592653589793 * 5.0) / 180.0));
 }
 
 TEST(camera, render_writes_header_rows_top_first_and_progress) {
@@ -210,7 +199,7 @@ TEST(camera, render_writes_header_rows_top_first_and_progress) {
     cam.aspect_ratio = 4.0 / 3.0;
     cam.samples_per_pixel = 2;
     const hittable_list empty;
-    const render_result result = render_small(cam, empty);
+    const captured_render result = render_captured(cam, empty);
     EXPECT_EQ(result.image.substr(0, 12), "P3\n4 3\n 255\n");
     EXPECT_EQ(count_lines(result.image), 3 + 4 * 3u);
     EXPECT_EQ(result.log,
@@ -266,7 +255,7 @@ TEST(camera, no_samples_or_no_bounces_give_black_pixels) {
     no_samples.image_width = 2;
     no_samples.samples_per_pixel = 0;
     no_samples.defocus_cone_angle = 1.0;
-    const render_result none = render_small(no_samples, world);
+    const captured_render none = render_captured(no_samples, world);
     EXPECT_EQ(none.draws, 0u);
     EXPECT_EQ(none.image, black_2x2);
 
@@ -275,7 +264,7 @@ TEST(camera, no_samples_or_no_bounces_give_black_pixels) {
     no_bounces.samples_per_pixel = 3;
     no_bounces.max_bounces = 0;
     no_bounces.defocus_cone_angle = 1.0;
-    const render_result unlit = render_small(no_bounces, world);
+    const captured_render unlit = render_captured(no_bounces, world);
     EXPECT_EQ(unlit.image, black_2x2);
     // two jitter draws and at least one disk attempt of two draws per sample
     EXPECT_GE(unlit.draws, 2 * 2 * 3 * 4u);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "draw_script.h"
+#include "render/captured_render.h"
 #include "materials/dielectric.h"
 #include "materials/lambertian.h"
 #include "materials/metal.h"
@@ -52,21 +53,6 @@ camera small_camera() {
     cam.samples_per_pixel = 2;
     cam.max_bounces = 3;
     return cam;
-}
-
-struct rendering {
-    std::string image;
-    std::string log;
-    std::size_t draws;
-};
-
-// From the first value of the random sequence, so that two renders with the
-// same geometry give the same bytes.
-rendering render(camera cam, const hittable& world) {
-    recorded_draws draws;
-    std::ostringstream image, log;
-    cam.render(world, image, log);
-    return {image.str(), log.str(), draws.values.size()};
 }
 
 std::string expected_log(int height) {
@@ -186,7 +172,7 @@ TEST(degenerate_settings, still_give_a_complete_image) {
         SCOPED_TRACE(c.why);
         camera cam = small_camera();
         c.adjust(cam);
-        const rendering result = render(cam, list);
+        const captured_render result = render_captured(cam, list);
 
         const std::vector<std::string> lines = pixel_lines(result.image, c.width, c.height);
         EXPECT_EQ(result.log, expected_log(c.height));
@@ -197,7 +183,7 @@ TEST(degenerate_settings, still_give_a_complete_image) {
             EXPECT_EQ(result.draws, static_cast<std::size_t>(c.draws));
         }
 
-        const rendering through_hierarchy = render(cam, hierarchy);
+        const captured_render through_hierarchy = render_captured(cam, hierarchy);
         EXPECT_EQ(through_hierarchy.image, result.image);
         EXPECT_EQ(through_hierarchy.log, result.log);
         EXPECT_EQ(through_hierarchy.draws, result.draws);
@@ -211,7 +197,7 @@ TEST(degenerate_settings, every_aspect_that_leaves_one_row_gives_the_same_pictur
     const hittable_list world = small_world();
     camera ordinary = small_camera();
     ordinary.aspect_ratio = 100.0;  // 3 / 100 truncates to 0: one row
-    const rendering reference = render(ordinary, world);
+    const captured_render reference = render_captured(ordinary, world);
     ASSERT_EQ(pixel_lines(reference.image, 3, 1).size(), 3u);
     EXPECT_NE(reference.image, "P3\n3 1\n 255\n0 0 0\n0 0 0\n0 0 0\n") << "a picture to compare";
 
@@ -219,7 +205,7 @@ TEST(degenerate_settings, every_aspect_that_leaves_one_row_gives_the_same_pictur
         SCOPED_TRACE(aspect);
         camera cam = small_camera();
         cam.aspect_ratio = aspect;
-        const rendering result = render(cam, world);
+        const captured_render result = render_captured(cam, world);
         EXPECT_EQ(result.image, reference.image);
         EXPECT_EQ(result.draws, reference.draws);
     }
