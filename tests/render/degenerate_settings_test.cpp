@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "draw_script.h"
-#include "render/captured_render.h"
 #include "materials/dielectric.h"
 #include "materials/lambertian.h"
 #include "materials/metal.h"
 #include "render/camera.h"
+#include "render/captured_render.h"
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
 #include "scene/sphere_bvh.h"
