@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class additive_feedback_generator {
 public:
     explicit additive_feedback_generator(std::uint32_t seed = 1) { reseed(seed); }
@@ -75,25 +79,59 @@ public:
         held = 0;
     }
 
-private:
     static constexpr int lag = 31;
     static constexpr int separation = 3;
     static constexpr int block = 256;
 
-    // Makes the next `block` outputs: words[lag..] continue the recurrence,
-    // then the newest 31 words move to the front for the next block. The three
-    // newest words ride in registers: reading back a word stored three steps
-    // earlier would stall on every step.
-    void refill() {
-        std::uint32_t back3 = words[lag - 3], back2 = words[lag - 2], back1 = words[lag - 1];
-        for (int i = 0; i < block; ++i) {
-            const std::uint32_t word = back3 + words[i];
-            words[lag + i] = word;
-            out[i] = word >> 1;
+    // The recurrence x[i] = x[i - 3] + x[i - 31] (mod 2^32) carried on for
+    // `count` words: x[0 .. lag - 1] are given, x[lag .. lag + count - 1] are
+    // written, and each new word without its lowest bit goes to `values`, as
+    // rand returns it. Word by word, the three newest words riding in registers:
+    // reading back a word stored three steps earlier would stall on every step.
+    static void extend_word_by_word(std::uint32_t* x, std::uint32_t* values, int count) {
+        std::uint32_t back3 = x[lag - 3], back2 = x[lag - 2], back1 = x[lag - 1];
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t word = back3 + x[i];
+            x[lag + i] = word;
+            values[i] = word >> 1;
             back3 = back2;
             back2 = back1;
             back1 = word;
         }
+    }
+
+#if defined(__SSE2__)
+    // The same recurrence four words at a time (count a multiple of 4), in the
+    // SSE2 integer lanes that every x86-64 processor has. A lag of 3 is shorter
+    // than the four lanes, so one step takes two additions: first each lane
+    // adds its word 31 back to the word 3 back that the previous four already
+    // hold, which completes the three lower lanes; the top lane's word 3 back
+    // is the lowest new word itself, added in second. Sums modulo 2^32 do not
+    // depend on their order, so the words are the ones of the loop above.
+    static void extend_four_at_a_time(std::uint32_t* x, std::uint32_t* values, int count) {
+        __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + lag - 4));
+        for (int i = 0; i < count; i += 4) {
+            const __m128i back31 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+            // lanes x[i-3], x[i-2], x[i-1], 0, each plus its word 31 back
+            const __m128i partial = _mm_add_epi32(_mm_srli_si128(previous, 4), back31);
+            // the top lane, x[i+3] = x[i] + x[i-28], takes x[i] from the lowest lane
+            const __m128i words = _mm_add_epi32(partial, _mm_slli_si128(partial, 12));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(x + lag + i), words);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), _mm_srli_epi32(words, 1));
+            previous = words;
+        }
+    }
+#endif
+
+private:
+    // Makes the next `block` outputs: words[lag..] continue the recurrence,
+    // then the newest 31 words move to the front for the next block.
+    void refill() {
+#if defined(__SSE2__)
+        extend_four_at_a_time(words, out, block);
+#else
+        extend_word_by_word(words, out, block);
+#endif
         std::memmove(words, words + block, lag * sizeof words[0]);
         ready = block;
     }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "draw_script.h"
@@ -37,6 +39,40 @@ TEST(additive_feedback_generator, reseeding_restarts_like_srand) {
             ASSERT_EQ(copy.next(), std::rand()) << "seed " << seed << " draw " << i;
     }
     restart_random_sequence();
+}
+
+// The two ways of carrying the recurrence on must make the same words and
+// values, also where sums wrap past 2^32: the starting words are large on
+// purpose, and several blocks are made so that each starts from words the
+// other way did not write. Only one of the two is what the copy of rand runs
+// on a given processor; the test above checks that one against rand.
+TEST(additive_feedback_generator, four_lanes_continue_the_recurrence_as_word_by_word_does) {
+#if defined(__SSE2__)
+    using generator = additive_feedback_generator;
+    constexpr int lag = generator::lag;
+    constexpr int count = 64;  // a multiple of the four lanes
+    std::uint32_t by_words[lag + count], by_lanes[lag + count];
+    std::uint32_t values_by_words[count], values_by_lanes[count];
+    std::uint32_t word = 0xfffffff0u;
+    for (int i = 0; i < lag; ++i) {
+        by_words[i] = word;
+        word = word * 2654435761u + 0x9e3779b9u;  // any scramble, wrapping on purpose
+    }
+    for (int round = 0; round < 20; ++round) {
+        std::memcpy(by_lanes, by_words, lag * sizeof by_words[0]);
+        generator::extend_word_by_word(by_words, values_by_words, count);
+        generator::extend_four_at_a_time(by_lanes, values_by_lanes, count);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(by_lanes[lag + i], by_words[lag + i]) << "round " << round << " word " << i;
+            ASSERT_EQ(values_by_lanes[i], values_by_words[i]) << "round " << round << " value " << i;
+            ASSERT_EQ(values_by_words[i], by_words[lag + i] >> 1);
+        }
+        // the newest words start the next round
+        std::memmove(by_words, by_words + count, lag * sizeof by_words[0]);
+    }
+#else
+    GTEST_SKIP() << "no SSE2 lanes on this processor; the word-by-word form is the one in use";
+#endif
 }
 
 // The program's own path to the sequence, across many blocks of the copy and
