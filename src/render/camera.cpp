@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "materials/scatter_by_kind.h"
 #include "math/constants.h"
 #include "math/interval.h"
 #include "math/random.h"
@@ -168,7 +169,7 @@ vec3 camera::trace(const ray& r, int depth, const nearest_query& query) const {
     if (const material* surface = query.find(r, rec)) {
         ray scattered;
         vec3 attenuation(0, 0, 0);
-        if (surface->scatter(r, rec, attenuation, scattered))
+        if (scatter_by_kind(*surface, r, rec, attenuation, scattered))
             return attenuation * trace(scattered, depth - 1, query);
         return vec3(0, 0, 0);
     }
