@@ -66,7 +66,7 @@ public:
     // storage starts with none (all zero), so nothing is taken from it before
     // it has been seeded and chosen.
     int ready_count() const { return ready; }
-    int take_ready() { return static_cast<int>(out[block - ready--]); }
+    int take_ready() { return static_cast<int>(out[--ready]); }
 
     // Hides the values made but not taken, so that ready_count() is 0 while
     // another source is in use, and shows them again afterwards.
@@ -86,14 +86,15 @@ public:
     // The recurrence x[i] = x[i - 3] + x[i - 31] (mod 2^32) carried on for
     // `count` words: x[0 .. lag - 1] are given, x[lag .. lag + count - 1] are
     // written, and each new word without its lowest bit goes to `values`, as
-    // rand returns it. Word by word, the three newest words riding in registers:
+    // rand returns it, the last value first: values[count - 1] is the first to
+    // be taken, so that taking one counts a single index down. Word by word, the three newest words riding in registers:
     // reading back a word stored three steps earlier would stall on every step.
     static void extend_word_by_word(std::uint32_t* x, std::uint32_t* values, int count) {
         std::uint32_t back3 = x[lag - 3], back2 = x[lag - 2], back1 = x[lag - 1];
         for (int i = 0; i < count; ++i) {
             const std::uint32_t word = back3 + x[i];
             x[lag + i] = word;
-            values[i] = word >> 1;
+            values[count - 1 - i] = word >> 1;
             back3 = back2;
             back2 = back1;
             back1 = word;
@@ -117,7 +118,8 @@ public:
             // the top lane, x[i+3] = x[i] + x[i-28], takes x[i] from the lowest lane
             const __m128i words = _mm_add_epi32(partial, _mm_slli_si128(partial, 12));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(x + lag + i), words);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), _mm_srli_epi32(words, 1));
+            const __m128i reversed = _mm_shuffle_epi32(_mm_srli_epi32(words, 1), _MM_SHUFFLE(0, 1, 2, 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(values + count - 4 - i), reversed);
             previous = words;
         }
     }
@@ -138,6 +140,6 @@ private:
 
     std::uint32_t words[lag + block];
     std::uint32_t out[block];
-    int ready;  // values left at the end of out
+    int ready;  // values left: out[ready - 1] down to out[0], in the order taken
     int held;   // values hidden by hold()
 };

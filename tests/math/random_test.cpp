@@ -65,7 +65,7 @@ TEST(additive_feedback_generator, four_lanes_continue_the_recurrence_as_word_by_
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(by_lanes[lag + i], by_words[lag + i]) << "round " << round << " word " << i;
             ASSERT_EQ(values_by_lanes[i], values_by_words[i]) << "round " << round << " value " << i;
-            ASSERT_EQ(values_by_words[i], by_words[lag + i] >> 1);
+            ASSERT_EQ(values_by_words[count - 1 - i], by_words[lag + i] >> 1) << "taken last first";
         }
         // the newest words start the next round
         std::memmove(by_words, by_words + count, lag * sizeof by_words[0]);
