@@ -17,8 +17,11 @@
 // type. A run-time library may hold two type_info objects for one type (across
 // shared libraries); such a material, and every material of any other class,
 // takes the virtual call, which is the behaviour all of them must have anyway.
-[[gnu::always_inline]] inline bool scatter_by_kind(const material& surface, const ray& r_in, const hit_record& rec,
-                            vec3& attenuation, ray& scattered) {
+// Always inlined: the radiance estimate that calls it is recursive, and left
+// to itself the compiler keeps this as a call of its own, which gains nothing.
+[[gnu::always_inline]] inline bool scatter_by_kind(const material& surface, const ray& r_in,
+                                                   const hit_record& rec, vec3& attenuation,
+                                                   ray& scattered) {
     const std::type_info* const type = &typeid(surface);
     if (type == &typeid(lambertian))
         return static_cast<const lambertian&>(surface).scatter(r_in, rec, attenuation, scattered);

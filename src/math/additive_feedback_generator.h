@@ -87,8 +87,10 @@ public:
     // `count` words: x[0 .. lag - 1] are given, x[lag .. lag + count - 1] are
     // written, and each new word without its lowest bit goes to `values`, as
     // rand returns it, the last value first: values[count - 1] is the first to
-    // be taken, so that taking one counts a single index down. Word by word, the three newest words riding in registers:
-    // reading back a word stored three steps earlier would stall on every step.
+    // be taken, so that taking one counts a single index down. Word by word,
+    // the three newest words riding in registers: reading back a word stored
+    // three steps earlier would stall on every step. Public, like the form
+    // below, so that the two can be compared wherever both exist.
     static void extend_word_by_word(std::uint32_t* x, std::uint32_t* values, int count) {
         std::uint32_t back3 = x[lag - 3], back2 = x[lag - 2], back1 = x[lag - 1];
         for (int i = 0; i < count; ++i) {
@@ -118,7 +120,8 @@ public:
             // the top lane, x[i+3] = x[i] + x[i-28], takes x[i] from the lowest lane
             const __m128i words = _mm_add_epi32(partial, _mm_slli_si128(partial, 12));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(x + lag + i), words);
-            const __m128i reversed = _mm_shuffle_epi32(_mm_srli_epi32(words, 1), _MM_SHUFFLE(0, 1, 2, 3));
+            const __m128i reversed =
+                _mm_shuffle_epi32(_mm_srli_epi32(words, 1), _MM_SHUFFLE(0, 1, 2, 3));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(values + count - 4 - i), reversed);
             previous = words;
         }

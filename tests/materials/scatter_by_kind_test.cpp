@@ -93,11 +93,14 @@ TEST(scatter_by_kind, gives_what_the_virtual_scatter_gives) {
     for (const row& r : rows) {
         const material& surface = *r.surface;
         const outcome by_kind = dispatched_once(surface);
-        const outcome virtual_call = scatter_once(
-            [&](const ray& in, const hit_record& rec, vec3& a, ray& s) { return surface.scatter(in, rec, a, s); });
+        const outcome virtual_call =
+            scatter_once([&](const ray& in, const hit_record& rec, vec3& a, ray& s) {
+                return surface.scatter(in, rec, a, s);
+            });
         EXPECT_EQ(by_kind.scatters, virtual_call.scatters) << r.what;
         EXPECT_TRUE(same_bits(by_kind.attenuation, virtual_call.attenuation)) << r.what;
-        EXPECT_TRUE(same_bits(by_kind.scattered.origin(), virtual_call.scattered.origin())) << r.what;
+        EXPECT_TRUE(same_bits(by_kind.scattered.origin(), virtual_call.scattered.origin()))
+            << r.what;
         EXPECT_TRUE(same_bits(by_kind.scattered.direction(), virtual_call.scattered.direction()))
             << r.what;
         EXPECT_EQ(by_kind.draws, virtual_call.draws) << r.what;

@@ -64,7 +64,8 @@ TEST(additive_feedback_generator, four_lanes_continue_the_recurrence_as_word_by_
         generator::extend_four_at_a_time(by_lanes, values_by_lanes, count);
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(by_lanes[lag + i], by_words[lag + i]) << "round " << round << " word " << i;
-            ASSERT_EQ(values_by_lanes[i], values_by_words[i]) << "round " << round << " value " << i;
+            ASSERT_EQ(values_by_lanes[i], values_by_words[i])
+                << "round " << round << " value " << i;
             ASSERT_EQ(values_by_words[count - 1 - i], by_words[lag + i] >> 1) << "taken last first";
         }
         // the newest words start the next round
