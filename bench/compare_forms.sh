@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the full demonstration render of the straightforward form (every
 # query asks the object list, every draw calls the C library's rand) and of
-# the default form (the sphere hierarchy, the lock-free copy of rand), both
+# the default form (the sphere grid, the lock-free copy of rand), both
 # built from this tree, alternating runs so that both see the same machine.
 # Prints each run, the median of each form, their ratio, and both images'
 # SHA-256, which must be equal.
@@ -42,17 +42,17 @@ for ((i = 1; i <= runs; i++)); do
     f=$(time_render "$fast_build/minipath" "$work/fast.ppm")
     echo "$r" >> "$work/reference.times"
     echo "$f" >> "$work/fast.times"
-    printf 'run %d: straightforward %8.2f s   hierarchy %6.2f s\n' "$i" "$r" "$f"
+    printf 'run %d: straightforward %8.2f s   grid %6.2f s\n' "$i" "$r" "$f"
 done
 
 reference_median=$(median < "$work/reference.times")
 fast_median=$(median < "$work/fast.times")
-printf 'median: straightforward %.2f s, hierarchy %.2f s, ratio %.1f\n' \
+printf 'median: straightforward %.2f s, grid %.2f s, ratio %.1f\n' \
     "$reference_median" "$fast_median" "$(echo "$reference_median / $fast_median" | bc -l)"
 reference_sha=$(sha256sum < "$work/reference.ppm" | cut -d' ' -f1)
 fast_sha=$(sha256sum < "$work/fast.ppm" | cut -d' ' -f1)
 echo "straightforward image SHA-256: $reference_sha"
-echo "hierarchy image SHA-256:       $fast_sha"
+echo "grid image SHA-256:            $fast_sha"
 if [[ "$reference_sha" != "$fast_sha" ]]; then
     echo "the two forms wrote different images" >&2
     exit 1

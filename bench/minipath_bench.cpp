@@ -1,5 +1,5 @@
 // Microbenchmarks of the pieces that a render spends its time in: one sphere
-// test, a world query by the object list and by the hierarchy on the rays
+// test, a world query by the object list and by the grid on the rays
 // that a render really asks about, one random draw, and a small render.
 
 #include <benchmark/benchmark.h>
@@ -11,7 +11,7 @@
 #include "math/random.h"
 #include "recorded_rays.h"
 #include "render/camera.h"
-#include "scene/sphere_bvh.h"
+#include "scene/sphere_grid.h"
 
 namespace {
 
@@ -49,17 +49,17 @@ void world_query_list(benchmark::State& state) {
 }
 BENCHMARK(world_query_list);
 
-void world_query_hierarchy(benchmark::State& state) {
+void world_query_grid(benchmark::State& state) {
     const auto& rays = recorded().rays;
-    const sphere_bvh bvh(recorded().world);
+    const sphere_grid grid(recorded().world);
     std::size_t i = 0;
     for (auto _ : state) {
         hit_record rec;
-        benchmark::DoNotOptimize(bvh.hit_surface(rays[i], interval(0.001, infinity), rec));
+        benchmark::DoNotOptimize(grid.hit_surface(rays[i], interval(0.001, infinity), rec));
         if (++i == rays.size()) i = 0;
     }
 }
-BENCHMARK(world_query_hierarchy);
+BENCHMARK(world_query_grid);
 
 void random_draw(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(random_double());
@@ -72,7 +72,7 @@ void c_library_rand(benchmark::State& state) {
 BENCHMARK(c_library_rand);
 
 // The demonstration scene and camera at 80 by 45 pixels, 8 samples.
-void small_render(benchmark::State& state, bool through_hierarchy) {
+void small_render(benchmark::State& state, bool through_grid) {
     for (auto _ : state) {
         restart_random_sequence();
         hittable_list world;
@@ -82,9 +82,9 @@ void small_render(benchmark::State& state, bool through_hierarchy) {
         cam.image_width = 80;
         cam.samples_per_pixel = 8;
         std::ostringstream image, log;
-        if (through_hierarchy) {
-            const sphere_bvh bvh(world);
-            cam.render(bvh, image, log);
+        if (through_grid) {
+            const sphere_grid grid(world);
+            cam.render(grid, image, log);
         } else {
             cam.render(world, image, log);
         }
@@ -92,7 +92,7 @@ void small_render(benchmark::State& state, bool through_hierarchy) {
     }
 }
 BENCHMARK_CAPTURE(small_render, list, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(small_render, hierarchy, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(small_render, grid, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include "render/camera.h"
 #include "render/output_error.h"
 #include "scene/hittable_list.h"
-#include "scene/sphere_bvh.h"
+#include "scene/sphere_grid.h"
 
 #ifndef MINIPATH_PLAIN_LIST
 #define MINIPATH_PLAIN_LIST 0
@@ -27,12 +27,12 @@ int main() {
     camera cam;
     configure_demo_camera(cam);
 
-    // The hierarchy answers every query exactly as the list would, only sooner;
+    // The grid answers every query exactly as the list would, only sooner;
     // the reference build asks the list itself.
 #if MINIPATH_PLAIN_LIST
     const hittable& scene = world;
 #else
-    const sphere_bvh accelerated(world);
+    const sphere_grid accelerated(world);
     const hittable& scene = accelerated;
 #endif
 

@@ -18,7 +18,7 @@
 #include "demo_scene.h"
 #include "render/camera.h"
 #include "render/output_error.h"
-#include "scene/sphere_bvh.h"
+#include "scene/sphere_grid.h"
 
 #ifndef MINIPATH_PLAIN_LIST
 #define MINIPATH_PLAIN_LIST 0
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
 #if MINIPATH_PLAIN_LIST
     const hittable& scene = world;
 #else
-    const sphere_bvh accelerated(world);
+    const sphere_grid accelerated(world);
     const hittable& scene = accelerated;
 #endif
 

@@ -49,6 +49,7 @@ inline double random_double() {
 }
 
 // One draw mapped to [min, max): (r * (max - min)) + min, the width taken first.
+// (The last addition may round up to max itself for some ranges.)
 inline double random_double(double min, double max) {
     const double d = max - min;
     const double r = random_double();

@@ -14,8 +14,9 @@
 #include "math/sampling.h"
 #include "render/color.h"
 #include "render/output_error.h"
+#include "render/tile_candidates.h"
 #include "scene/material.h"
-#include "scene/sphere_bvh.h"
+#include "scene/sphere_grid.h"
 
 namespace {
 
@@ -44,20 +45,35 @@ int derive_image_height(int image_width, double aspect_ratio) {
 // the material, as the record of a plain query does. A hit that names no
 // material (no object of this program reports one) is taken for a miss
 // rather than followed into a null pointer.
+// Primary rays ask the same world.
 struct any_world {
     const hittable& world;
     const material* find(const ray& r, hit_record& rec) const {
         if (!world.hit(r, interval(0.001, infinity), rec)) return nullptr;
         return rec.surface_material.get();
     }
+    const any_world& for_pixel(int, int) const { return *this; }
 };
 
-// A sphere hierarchy, without dispatch or reference counting per ray.
+// A sphere grid, without dispatch or reference counting per ray. A primary
+// ray asks only the spheres that its tile's bundle of rays may hit.
 struct sphere_world {
-    const sphere_bvh& bvh;
+    const sphere_grid& grid;
+    tile_candidates& tiles;
+
     const material* find(const ray& r, hit_record& rec) const {
-        return bvh.hit_surface(r, interval(0.001, infinity), rec);
+        return grid.hit_surface(r, interval(0.001, infinity), rec);
     }
+
+    struct primary {
+        const sphere_grid& grid;
+        const std::vector<sphere_group>* among;  // nullptr: the whole grid
+        const material* find(const ray& r, hit_record& rec) const {
+            if (among == nullptr) return grid.hit_surface(r, interval(0.001, infinity), rec);
+            return grid.hit_surface_among(*among, r, interval(0.001, infinity), rec);
+        }
+    };
+    primary for_pixel(int i, int j) const { return {grid, tiles.for_pixel(i, j)}; }
 };
 
 }  // namespace
@@ -66,9 +82,10 @@ void camera::render(const hittable& world) { render(world, std::cout, std::clog)
 
 void camera::render(const hittable& world, std::ostream& image_out, std::ostream& log) {
     initialize();
-    const auto* spheres = dynamic_cast<const sphere_bvh*>(&world);
+    const auto* spheres = dynamic_cast<const sphere_grid*>(&world);
     if (spheres != nullptr && spheres->accelerated()) {
-        render_rows(sphere_world{*spheres}, image_out, log);
+        tile_candidates tiles(*this, *spheres);
+        render_rows(sphere_world{*spheres, tiles}, image_out, log);
     } else {
         render_rows(any_world{world}, image_out, log);
     }
@@ -83,10 +100,11 @@ void camera::render_rows(const nearest_query& query, std::ostream& image_out, st
     for (int j = 0; j < image_height; ++j) {
         log << "\rScanlines remaining: " << (image_height - j) << ' ' << std::flush;
         for (int i = 0; i < image_width; ++i) {
+            const auto& first = query.for_pixel(i, j);
             vec3 color_sum(0, 0, 0);
             for (int sample = 0; sample < samples_per_pixel; ++sample) {
                 const ray r = get_ray(i, j);
-                color_sum += trace(r, max_bounces, query);
+                color_sum += trace(r, max_bounces, first, query);
             }
             // errno is cleared first so that a failed write is reported with
             // its own cause, not a stale one from the maths library.
@@ -158,19 +176,21 @@ vec3 camera::defocus_disk_sample() const {
 }
 
 vec3 camera::ray_color(const ray& r, int depth, const hittable& world) const {
-    return trace(r, depth, any_world{world});
+    const any_world query{world};
+    return trace(r, depth, query, query);
 }
 
-template <class nearest_query>
-vec3 camera::trace(const ray& r, int depth, const nearest_query& query) const {
+template <class first_query, class nearest_query>
+vec3 camera::trace(const ray& r, int depth, const first_query& first,
+                   const nearest_query& query) const {
     if (depth <= 0) return vec3(0, 0, 0);
 
     hit_record rec;
-    if (const material* surface = query.find(r, rec)) {
+    if (const material* surface = first.find(r, rec)) {
         ray scattered;
         vec3 attenuation(0, 0, 0);
         if (scatter_by_kind(*surface, r, rec, attenuation, scattered))
-            return attenuation * trace(scattered, depth - 1, query);
+            return attenuation * trace(scattered, depth - 1, query, query);
         return vec3(0, 0, 0);
     }
 

@@ -58,11 +58,15 @@ public:
 private:
     // The render loop and the radiance estimate are written once, over a
     // query that finds the nearest hit and names its material: either any
-    // hittable through its virtual hit, or a sphere_bvh through a path that
-    // neither dispatches nor counts references per ray. Both give the same
-    // records and so the same colours.
+    // hittable through its virtual hit, or a sphere_grid through a path that
+    // neither dispatches nor counts references per ray. The query also gives
+    // the one for the primary rays of a pixel (for_pixel): the grid's asks
+    // only the spheres that the pixel's tile of rays may reach. All give the
+    // same records and so the same colours.
     template <class nearest_query>
     void render_rows(const nearest_query& query, std::ostream& image_out, std::ostream& log);
-    template <class nearest_query>
-    vec3 trace(const ray& r, int depth, const nearest_query& query) const;
+    // `first` answers the query of r itself, `query` those of the rays
+    // scattered after it.
+    template <class first_query, class nearest_query>
+    vec3 trace(const ray& r, int depth, const first_query& first, const nearest_query& query) const;
 };

@@ -19,24 +19,39 @@
 // whose roots are (b ∓ √(b² − a·c)) / a; the nearer one is tried first, the
 // farther one only when the nearer is refused. A discriminant that is not a
 // number passes the sign test and then fails both range tests: a miss.
-inline bool sphere_nearest_root(const vec3& center, double radius, const ray& r,
-                                const interval& ray_t, double& t) {
+//
+// The formula is written in two steps so that a search can look at the
+// coefficients before it takes the square root; sphere_nearest_root is the
+// two together.
+struct sphere_coefficients {
+    double a, b, c;
+};
+
+inline sphere_coefficients sphere_coefficients_of(const vec3& center, double radius, const ray& r) {
     const vec3 to_center = center - r.origin();
     const double a = r.direction().length_squared();
     const double b = dot(r.direction(), to_center);
     const double c = to_center.length_squared() - radius * radius;
+    return {a, b, c};
+}
 
-    const double discriminant = b * b - a * c;
+inline bool sphere_root_of(const sphere_coefficients& k, const interval& ray_t, double& t) {
+    const double discriminant = k.b * k.b - k.a * k.c;
     if (discriminant < 0) return false;
 
     const double s = std::sqrt(discriminant);
-    double root = (b - s) / a;
+    double root = (k.b - s) / k.a;
     if (!ray_t.surrounds(root)) {
-        root = (b + s) / a;
+        root = (k.b + s) / k.a;
         if (!ray_t.surrounds(root)) return false;
     }
     t = root;
     return true;
+}
+
+inline bool sphere_nearest_root(const vec3& center, double radius, const ray& r,
+                                const interval& ray_t, double& t) {
+    return sphere_root_of(sphere_coefficients_of(center, radius, r), ray_t, t);
 }
 
 class sphere final : public hittable {

@@ -3,8 +3,8 @@
 // closing line. Run under the sanitizers, these renders also show that no
 // setting leads to undefined behaviour, such as converting a double outside
 // the range of int. Each case is rendered through the plain object list and
-// through the sphere hierarchy built over it, which must agree byte for byte:
-// these are the rays (NaN, zero, enormous) that the hierarchy hands back to the
+// through the sphere grid built over it, which must agree byte for byte:
+// these are the rays (NaN, zero, enormous) that the grid hands back to the
 // list or has to bound.
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@
 #include "render/captured_render.h"
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
-#include "scene/sphere_bvh.h"
+#include "scene/sphere_grid.h"
 
 namespace {
 
@@ -166,8 +166,8 @@ TEST(degenerate_settings, still_give_a_complete_image) {
     };
     // clang-format on
     const hittable_list list = small_world();
-    const sphere_bvh hierarchy(list);
-    ASSERT_TRUE(hierarchy.accelerated());
+    const sphere_grid grid(list);
+    ASSERT_TRUE(grid.accelerated());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         camera cam = small_camera();
@@ -183,10 +183,10 @@ TEST(degenerate_settings, still_give_a_complete_image) {
             EXPECT_EQ(result.draws, static_cast<std::size_t>(c.draws));
         }
 
-        const captured_render through_hierarchy = render_captured(cam, hierarchy);
-        EXPECT_EQ(through_hierarchy.image, result.image);
-        EXPECT_EQ(through_hierarchy.log, result.log);
-        EXPECT_EQ(through_hierarchy.draws, result.draws);
+        const captured_render through_grid = render_captured(cam, grid);
+        EXPECT_EQ(through_grid.image, result.image);
+        EXPECT_EQ(through_grid.log, result.log);
+        EXPECT_EQ(through_grid.draws, result.draws);
     }
 }
 

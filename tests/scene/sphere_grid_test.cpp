@@ -1,4 +1,4 @@
-#include "scene/sphere_bvh.h"
+#include "scene/sphere_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,16 @@ namespace {
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-// The list and the hierarchy must agree on the result and on every field of
+// The list and the grid must agree on the result and on every field of
 // the record, bit for bit; a miss must leave the record as it was.
-::testing::AssertionResult same_answer(const hittable_list& list, const sphere_bvh& bvh,
+::testing::AssertionResult same_answer(const hittable_list& list, const sphere_grid& grid,
                                        const ray& r, const interval& range) {
     hit_record expected, actual;
     expected.t = actual.t = -7;  // a miss must leave this alone
     const bool list_hit = list.hit(r, range, expected);
-    const bool bvh_hit = bvh.hit(r, range, actual);
-    if (list_hit != bvh_hit)
-        return ::testing::AssertionFailure() << "list " << list_hit << ", hierarchy " << bvh_hit;
+    const bool grid_hit = grid.hit(r, range, actual);
+    if (list_hit != grid_hit)
+        return ::testing::AssertionFailure() << "list " << list_hit << ", grid " << grid_hit;
     return same_record(expected, actual);
 }
 
@@ -42,17 +42,17 @@ std::string describe(const ray& r, const interval& range) {
 // asked with its upper bound set exactly to the list's answer (the closed end
 // must keep it) and its lower bound set exactly there (the open end must
 // refuse it).
-TEST(sphere_bvh, matches_the_list_on_every_query_of_a_render) {
+TEST(sphere_grid, matches_the_list_on_every_query_of_a_render) {
     const demo_render_rays recorded = record_demo_rays(400, 6);
-    const sphere_bvh bvh(recorded.world);
-    ASSERT_TRUE(bvh.accelerated());
+    const sphere_grid grid(recorded.world);
+    ASSERT_TRUE(grid.accelerated());
     ASSERT_GT(recorded.rays.size(), 1'000'000u);
     std::size_t fast = 0, failures = 0;
     for (std::size_t i = 0; i < recorded.rays.size() && failures < 10; ++i) {
         const ray& r = recorded.rays[i];
         const interval range(0.001, inf);
-        fast += sphere_bvh::within_fast_domain(r, range);
-        const auto verdict = same_answer(recorded.world, bvh, r, range);
+        fast += sphere_grid::within_fast_domain(r, range);
+        const auto verdict = same_answer(recorded.world, grid, r, range);
         if (!verdict) {
             ++failures;
             ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
@@ -62,18 +62,18 @@ TEST(sphere_bvh, matches_the_list_on_every_query_of_a_render) {
         if (!recorded.world.hit(r, range, rec)) continue;
         for (const interval& bound : {interval(0.001, rec.t), interval(rec.t, inf),
                                       interval(0.001, std::nextafter(rec.t, 0.0))}) {
-            const auto again = same_answer(recorded.world, bvh, r, bound);
+            const auto again = same_answer(recorded.world, grid, r, bound);
             if (!again) {
                 ++failures;
                 ADD_FAILURE() << describe(r, bound) << ": " << again.message();
             }
         }
     }
-    // the render's rays must actually exercise the hierarchy, not the fallback
+    // the render's rays must actually exercise the grid, not the fallback
     EXPECT_GT(fast, recorded.rays.size() * 999 / 1000);
 }
 
-// Worlds built to make the hierarchy's job hard: spheres of very different
+// Worlds built to make the grid's job hard: spheres of very different
 // sizes, exact duplicates with their own materials (ties that only the
 // insertion order can break), spheres inside spheres, and zero radii.
 hittable_list crafted_world(std::mt19937_64& rng, int count) {
@@ -100,14 +100,14 @@ const sphere& sphere_in(const hittable_list& world, std::size_t i) {
 // centres, from points on the surfaces leaving in every direction, and
 // grazing rays aimed at a point a hair inside or outside a sphere's rim,
 // which is where rounding in the formula is largest.
-TEST(sphere_bvh, matches_the_list_on_crafted_rays) {
+TEST(sphere_grid, matches_the_list_on_crafted_rays) {
     std::mt19937_64 rng(20261222);
     std::uniform_real_distribution<double> unit(-1, 1), far(-900, 900), offset(-1e-9, 1e-9);
     std::size_t failures = 0;
     for (int trial = 0; trial < 6 && failures < 10; ++trial) {
         const hittable_list world = crafted_world(rng, 150);
-        const sphere_bvh bvh(world);
-        ASSERT_TRUE(bvh.accelerated());
+        const sphere_grid grid(world);
+        ASSERT_TRUE(grid.accelerated());
         std::uniform_int_distribution<std::size_t> pick(0, world.items.size() - 1);
         for (int i = 0; i < 40000 && failures < 10; ++i) {
             const sphere& s = sphere_in(world, pick(rng));
@@ -136,7 +136,7 @@ TEST(sphere_bvh, matches_the_list_on_crafted_rays) {
                 }
             }
             const interval range(0.001, inf);
-            const auto verdict = same_answer(world, bvh, r, range);
+            const auto verdict = same_answer(world, grid, r, range);
             if (!verdict) {
                 ++failures;
                 ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
@@ -145,11 +145,82 @@ TEST(sphere_bvh, matches_the_list_on_crafted_rays) {
     }
 }
 
+// A ground with a dense layer of small spheres on it, several to a cell, and
+// a few that stand out: the shape the grid is made for, with the rays that
+// are hardest for its walk. Long, nearly horizontal rays cross many columns
+// and rows; rays run along cell edges and through cell corners, where a
+// rounding could step into the wrong cell; rays start beyond the layer and
+// come down into it, or skim its top.
+TEST(sphere_grid, matches_the_list_where_the_walk_is_hardest) {
+    std::mt19937_64 rng(314);
+    std::uniform_real_distribution<double> across(-6, 6), height(0.05, 0.3), size(0.1, 0.3),
+        unit(-1, 1), tiny(-1e-9, 1e-9);
+    hittable_list world;
+    world.add(std::make_shared<sphere>(vec3(0, -1000, 0), 1000, std::make_shared<material>()));
+    for (int i = 0; i < 900; ++i) {
+        const double r = i % 50 == 0 ? 0.0 : size(rng);
+        world.add(std::make_shared<sphere>(vec3(across(rng), height(rng), across(rng)), r,
+                                           std::make_shared<material>()));
+    }
+    for (const vec3& c : {vec3(0, 1.5, 0), vec3(-3, 2, 2), vec3(4, 1, -1)})
+        world.add(std::make_shared<sphere>(c, 1.5, std::make_shared<material>()));
+    const sphere_grid grid(world);
+    ASSERT_TRUE(grid.accelerated());
+    ASSERT_EQ(grid.standing_count(), 4);  // the ground and the three large ones
+    ASSERT_GT(grid.columns(0), 4);
+    ASSERT_GT(grid.columns(2), 4);
+
+    std::size_t failures = 0, hits = 0;
+    for (int i = 0; i < 60000 && failures < 10; ++i) {
+        ray r;
+        switch (i % 6) {
+            case 0:  // long and nearly level, through the layer
+                r = ray(vec3(across(rng) * 2, height(rng), across(rng) * 2),
+                        vec3(unit(rng), 1e-3 * unit(rng), unit(rng)));
+                break;
+            case 1: {  // along a line of constant x or z through the layer
+                const double along = std::round(across(rng));
+                r = i % 12 == 1 ? ray(vec3(along, height(rng), -8), vec3(tiny(rng), 1e-4, 1))
+                                : ray(vec3(-8, height(rng), along), vec3(1, -1e-4, tiny(rng)));
+                break;
+            }
+            case 2: {  // diagonal, through cell corners
+                const double start = std::round(across(rng));
+                r = ray(vec3(start, 0.2, start), vec3(1, tiny(rng), 1 + tiny(rng)));
+                break;
+            }
+            case 3:  // from above and outside the layer, coming down into it
+                r = ray(vec3(across(rng) * 3, 3 + 10 * height(rng), across(rng) * 3),
+                        vec3(unit(rng), -std::fabs(unit(rng)) - 0.01, unit(rng)));
+                break;
+            case 4:  // skimming the top of the layer
+                r = ray(vec3(-9, 0.6 + 0.01 * unit(rng), across(rng)),
+                        vec3(1, -0.06 + 0.01 * unit(rng), 0.2 * unit(rng)));
+                break;
+            default: {  // leaving a surface, as scattered rays do
+                const sphere& s = sphere_in(world, 1 + static_cast<std::size_t>(i) % 900);
+                const vec3 n = unit_vector(vec3(unit(rng), unit(rng), unit(rng)));
+                r = ray(s.center + s.radius * n, n + vec3(unit(rng), unit(rng), unit(rng)));
+                break;
+            }
+        }
+        const interval range(0.001, inf);
+        hit_record rec;
+        hits += world.hit(r, range, rec);
+        const auto verdict = same_answer(world, grid, r, range);
+        if (!verdict) {
+            ++failures;
+            ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
+        }
+    }
+    EXPECT_GT(hits, 30000u);  // the rays do reach the spheres
+}
+
 // The queries that must not take the fast path still get the list's answer.
-TEST(sphere_bvh, non_finite_and_degenerate_queries_fall_back_to_the_list) {
+TEST(sphere_grid, non_finite_and_degenerate_queries_fall_back_to_the_list) {
     std::mt19937_64 rng(7);
     const hittable_list world = crafted_world(rng, 60);
-    const sphere_bvh bvh(world);
+    const sphere_grid grid(world);
     const sphere& s = sphere_in(world, 3);
     const struct {
         ray r;
@@ -173,12 +244,12 @@ TEST(sphere_bvh, non_finite_and_degenerate_queries_fall_back_to_the_list) {
         {ray(s.center, vec3(0.3, -0.2, 0.1)), interval(0.5, 0.1), "inverted range"},
         {ray(s.center, vec3(0.3, -0.2, 0.1)), interval::empty, "empty range"},
     };
-    for (const auto& c : cases) EXPECT_TRUE(same_answer(world, bvh, c.r, c.range)) << c.why;
+    for (const auto& c : cases) EXPECT_TRUE(same_answer(world, grid, c.r, c.range)) << c.why;
 }
 
-TEST(sphere_bvh, ties_go_to_the_sphere_added_last_wherever_it_sits) {
+TEST(sphere_grid, ties_go_to_the_sphere_added_last_wherever_it_sits) {
     // Eight identical spheres scattered through the list among others: the
-    // hierarchy may put them in different leaves, the last one must still win.
+    // grid may put them in different leaves, the last one must still win.
     std::mt19937_64 rng(99);
     hittable_list world = crafted_world(rng, 80);
     std::vector<std::shared_ptr<material>> marks;
@@ -187,21 +258,21 @@ TEST(sphere_bvh, ties_go_to_the_sphere_added_last_wherever_it_sits) {
         world.items.insert(world.items.begin() + 10 * copy + 5,
                            std::make_shared<sphere>(vec3(3, 1, -4), 0.5, marks.back()));
     }
-    const sphere_bvh bvh(world);
+    const sphere_grid grid(world);
     for (const vec3& from : {vec3(3, 1, 5), vec3(-6, 2.5, -3), vec3(3.01, 7, -4.02)}) {
         const ray r(from, vec3(3, 1, -4) - from + vec3(1e-3, -2e-3, 3e-3));
         hit_record rec;
-        ASSERT_TRUE(bvh.hit(r, interval(0.001, inf), rec));
-        EXPECT_TRUE(same_answer(world, bvh, r, interval(0.001, inf)));
+        ASSERT_TRUE(grid.hit(r, interval(0.001, inf), rec));
+        EXPECT_TRUE(same_answer(world, grid, r, interval(0.001, inf)));
     }
 }
 
-TEST(sphere_bvh, lists_it_cannot_accelerate_are_answered_by_the_list) {
+TEST(sphere_grid, lists_it_cannot_accelerate_are_answered_by_the_list) {
     hittable_list empty;
-    EXPECT_FALSE(sphere_bvh(empty).accelerated());
+    EXPECT_FALSE(sphere_grid(empty).accelerated());
     hit_record rec;
     rec.t = 3;
-    EXPECT_FALSE(sphere_bvh(empty).hit(ray(vec3(), vec3(1, 2, 3)), interval(0.001, inf), rec));
+    EXPECT_FALSE(sphere_grid(empty).hit(ray(vec3(), vec3(1, 2, 3)), interval(0.001, inf), rec));
     EXPECT_EQ(rec.t, 3);
 
     hittable_list mixed;
@@ -209,18 +280,18 @@ TEST(sphere_bvh, lists_it_cannot_accelerate_are_answered_by_the_list) {
     hittable_list inner;
     inner.add(std::make_shared<sphere>(vec3(0, 0, -2), 0.5, std::make_shared<material>()));
     mixed.add(std::make_shared<hittable_list>(inner));  // not a sphere
-    const sphere_bvh from_mixed(mixed);
+    const sphere_grid from_mixed(mixed);
     EXPECT_FALSE(from_mixed.accelerated());
     EXPECT_TRUE(same_answer(mixed, from_mixed, ray(vec3(0.01, 0.02, 0), vec3(0, 0, -1)),
                             interval(0.001, inf)));
 
     hittable_list huge;
     huge.add(std::make_shared<sphere>(vec3(0, 0, 0), 1e7, std::make_shared<material>()));
-    EXPECT_FALSE(sphere_bvh(huge).accelerated());
+    EXPECT_FALSE(sphere_grid(huge).accelerated());
 
     hittable_list single;
     single.add(std::make_shared<sphere>(vec3(0, 0, -3), 1, std::make_shared<material>()));
-    const sphere_bvh one(single);
+    const sphere_grid one(single);
     EXPECT_TRUE(one.accelerated());
     EXPECT_TRUE(same_answer(single, one, ray(vec3(0.1, 0.2, 0), vec3(0.01, 0.02, -1)),
                             interval(0.001, inf)));
@@ -230,7 +301,7 @@ TEST(sphere_bvh, lists_it_cannot_accelerate_are_answered_by_the_list) {
 // exact point origin + t·direction within sqrt(64u)·R of the sphere's
 // surface. Check it where it is tightest, on grazing rays from far origins,
 // measuring the point's distance in extended precision.
-TEST(sphere_bvh, accepted_roots_lie_within_the_padding_bound) {
+TEST(sphere_grid, accepted_roots_lie_within_the_padding_bound) {
     std::mt19937_64 rng(5);
     std::uniform_real_distribution<double> unit(-1, 1), far(-1024, 1024), radius(0.0, 50.0),
         offset(-3e-8, 3e-8);
@@ -259,8 +330,9 @@ TEST(sphere_bvh, accepted_roots_lie_within_the_padding_bound) {
             distance_squared += d * d;
             big_r_squared += tc * tc;
         }
-        big_r_squared += static_cast<long double>(r_sphere) * r_sphere;
-        const long double beyond = std::sqrt(distance_squared) - r_sphere;
+        const auto radius_wide = static_cast<long double>(r_sphere);
+        big_r_squared += radius_wide * radius_wide;
+        const long double beyond = std::sqrt(distance_squared) - radius_wide;
         const double ratio =
             static_cast<double>(beyond / std::sqrt(big_r_squared)) / std::sqrt(64 * u);
         worst = std::max(worst, ratio);

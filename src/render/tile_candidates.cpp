@@ -1,0 +1,70 @@
+#include "render/tile_candidates.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/camera.h"
+
+namespace {
+
+bool finite(const vec3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+}  // namespace
+
+tile_candidates::tile_candidates(const camera& c, const sphere_grid& g) : cam(c), grid(g) {
+    // get_ray takes the origin from the lens only when the angle is above 0.
+    origin_radius = cam.defocus_cone_angle <= 0
+                        ? 0.0
+                        : std::sqrt(cam.disk_u.length_squared() + cam.disk_v.length_squared());
+    // A lens point p.x·disk_u + p.y·disk_v with |p| < 1 lies within that
+    // radius (Cauchy–Schwarz). A computed origin, sample point or direction
+    // differs from its exact value by a few units in the last place of
+    // these magnitudes; the margin is far larger.
+    rounding = 0x1p-40 * (cam.position.length() + cam.first_pixel_center.length() +
+                          (cam.image_width + 1.0) * cam.pixel_step_u.length() +
+                          (cam.image_height + 1.0) * cam.pixel_step_v.length() +
+                          cam.disk_u.length() + cam.disk_v.length());
+    // Images wider or taller than max_extent are left to the grid: their
+    // bands would hold too many tiles, and their bundles would be too wide
+    // to rule anything out.
+    usable = finite(cam.position) && finite(cam.first_pixel_center) && finite(cam.pixel_step_u) &&
+             finite(cam.pixel_step_v) && std::isfinite(origin_radius) && std::isfinite(rounding) &&
+             cam.image_width > 0 && cam.image_width <= max_extent && cam.image_height <= max_extent;
+}
+
+ray_bundle tile_candidates::bundle_for(int i0, int i1, int j0, int j1) const {
+    // Pixel i's samples lie at i + x for x in [-0.5, 0.5) along pixel_step_u,
+    // and likewise for rows. (No sum of indices overflows: images beyond
+    // max_extent never get here.)
+    const double center_i = 0.5 * (i0 + i1), center_j = 0.5 * (j0 + j1);
+    const double half_i = 0.5 * (i1 - i0 + 1), half_j = 0.5 * (j1 - j0 + 1);
+    ray_bundle b;
+    b.origin_center = cam.position;
+    b.origin_radius = origin_radius + rounding;
+    b.target_center =
+        cam.first_pixel_center + center_i * cam.pixel_step_u + center_j * cam.pixel_step_v;
+    b.target_radius =
+        half_i * cam.pixel_step_u.length() + half_j * cam.pixel_step_v.length() + rounding;
+    return b;
+}
+
+const std::vector<sphere_group>* tile_candidates::for_pixel(int i, int j) {
+    if (!usable) return nullptr;
+    const int row = j / tile_size;
+    if (row != band) {
+        band = row;
+        const int j0 = row * tile_size, j1 = std::min(j0 + tile_size, cam.image_height) - 1;
+        const std::vector<sphere_grid::listed> in_band =
+            grid.reachable(bundle_for(0, cam.image_width - 1, j0, j1));
+        const int columns = (cam.image_width + tile_size - 1) / tile_size;
+        band_tiles.resize(static_cast<std::size_t>(columns));
+        for (int column = 0; column < columns; ++column) {
+            const int i0 = column * tile_size, i1 = std::min(i0 + tile_size, cam.image_width) - 1;
+            band_tiles[static_cast<std::size_t>(column)] =
+                sphere_grid::grouped(sphere_grid::reachable(bundle_for(i0, i1, j0, j1), in_band));
+        }
+    }
+    return &band_tiles[static_cast<std::size_t>(i / tile_size)];
+}

@@ -1,0 +1,289 @@
+#include "scene/sphere_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double position_limit = 0x1p+20;  // larger scenes go to the list
+constexpr int max_columns = 1024;           // per axis; bounds the grid's memory
+
+// The walk's stopping test allows the far edge's parameter this much
+// relative rounding (a few units in the last place would do).
+constexpr double edge_rounding = 0x1p-40;
+
+bool moderate(const sphere& s) {
+    for (int k = 0; k < 3; ++k)
+        if (!(std::fabs(s.center[k]) + s.radius <= position_limit)) return false;
+    return true;
+}
+
+// Four spheres to a group, in the order given; the last group's unused lanes
+// hold a centre that is not a number.
+void pack(std::vector<sphere_group>& out, const std::vector<sphere_grid::listed>& members) {
+    for (std::size_t first = 0; first < members.size(); first += 4) {
+        sphere_group g;
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            if (first + lane < members.size()) {
+                const sphere_grid::listed& m = members[first + lane];
+                for (int k = 0; k < 3; ++k)
+                    g.center[k][lane] = static_cast<float>(m.source->center[k]);
+                g.reach_squared[lane] = float_above(m.reach * m.reach * (1 + 0x1p-50));
+                g.index[lane] = m.index;
+                g.source[lane] = m.source;
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    g.center[k][lane] = std::numeric_limits<float>::quiet_NaN();
+                g.reach_squared[lane] = 0;
+                g.index[lane] = -1;
+                g.source[lane] = nullptr;
+            }
+        }
+        out.push_back(g);
+    }
+}
+
+}  // namespace
+
+sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
+    std::vector<listed> all;
+    for (std::size_t i = 0; i < world.items.size(); ++i) {
+        const auto* s = dynamic_cast<const sphere*>(world.items[i].get());
+        if (s == nullptr || !moderate(*s)) return;  // the list answers everything
+        double largest = 0;
+        for (int k = 0; k < 3; ++k) largest = std::max(largest, std::fabs(s->center[k]));
+        all.push_back({s, static_cast<int>(i), s->radius + reach_pad(largest, s->radius)});
+    }
+    if (all.empty()) return;  // nothing to find: the list answers at once
+    enabled = true;
+    every = all;
+
+    std::vector<double> radii;
+    for (const listed& m : all) radii.push_back(m.source->radius);
+    const auto middle = radii.begin() + static_cast<std::ptrdiff_t>(radii.size() / 2);
+    std::nth_element(radii.begin(), middle, radii.end());
+    const double median = *middle;
+
+    std::vector<listed> out_of_layer, layer;
+    for (const listed& m : all) (m.source->radius > 2 * median ? out_of_layer : layer).push_back(m);
+    pack(standing, out_of_layer);
+    standing_spheres = static_cast<int>(out_of_layer.size());
+    if (layer.empty()) return;
+
+    // The layer's box, and the slack that covers the walk's rounding.
+    double low[3], high[3], extent = fast_origin_limit;
+    double widest_reach = 0;
+    for (int k = 0; k < 3; ++k) {
+        low[k] = layer[0].source->center[k] - layer[0].reach;
+        high[k] = layer[0].source->center[k] + layer[0].reach;
+    }
+    for (const listed& m : layer) {
+        widest_reach = std::max(widest_reach, m.reach);
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], m.source->center[k] - m.reach);
+            high[k] = std::max(high[k], m.source->center[k] + m.reach);
+        }
+    }
+    for (int k = 0; k < 3; ++k) extent = std::max({extent, std::fabs(low[k]), std::fabs(high[k])});
+    slack = 0x1p-30 * (fast_origin_limit + extent);
+    for (int k = 0; k < 3; ++k) {
+        layer_low[k] = low[k] - slack;
+        layer_high[k] = high[k] + slack;
+    }
+
+    // About one sphere per cell, but no cell narrower than the layer's widest
+    // sphere and no more than max_columns along an axis.
+    const double width = high[0] - low[0], depth = high[2] - low[2];
+    double side = std::sqrt(width * depth / static_cast<double>(layer.size()));
+    side = std::max({side, widest_reach, width / max_columns, depth / max_columns});
+    inverse_size = 1 / side;
+    for (int k : {0, 2}) {
+        const int count = std::max(1, static_cast<int>(std::ceil((high[k] - low[k]) / side)));
+        for (int i = 0; i <= count; ++i) edges[k].push_back(low[k] + i * side);
+        edges[k].back() = std::max(edges[k].back(), high[k]);
+    }
+
+    // Each cell, grown by the slack, lists every sphere whose box it meets.
+    const int nx = columns(0), nz = columns(2);
+    std::vector<std::vector<listed>> in_cell(static_cast<std::size_t>(nx) *
+                                             static_cast<std::size_t>(nz));
+    auto overlapping = [&](int axis, double from, double to) {
+        const std::vector<double>& e = edges[axis];
+        int first = 0, last = static_cast<int>(e.size()) - 2;
+        while (first <= last && e[static_cast<std::size_t>(first) + 1] + slack < from) ++first;
+        while (last >= first && e[static_cast<std::size_t>(last)] - slack > to) --last;
+        return std::make_pair(first, last);
+    };
+    for (const listed& m : layer) {
+        const auto [x_first, x_last] =
+            overlapping(0, m.source->center[0] - m.reach, m.source->center[0] + m.reach);
+        const auto [z_first, z_last] =
+            overlapping(2, m.source->center[2] - m.reach, m.source->center[2] + m.reach);
+        for (int k = z_first; k <= z_last; ++k)
+            for (int i = x_first; i <= x_last; ++i)
+                in_cell[static_cast<std::size_t>(i + k * nx)].push_back(m);
+    }
+    for (const std::vector<listed>& here : in_cell) {
+        const auto first = static_cast<std::uint32_t>(groups.size());
+        pack(groups, here);
+        cells.push_back({first, static_cast<std::uint32_t>(groups.size()) - first});
+    }
+}
+
+sphere_grid::nearest sphere_grid::find_nearest(const ray& r, const interval& ray_t) const {
+    const group_query q(r);
+    sphere_search search{ray_t.lower, ray_t.upper};
+    for (const sphere_group& g : standing) search.test(g, r, q);
+    if (!cells.empty()) walk(r, q, search);
+    return {search.best_index, search.best_t, search.best_source};
+}
+
+[[gnu::always_inline]] inline void sphere_grid::walk(const ray& r, const group_query& q,
+                                                    sphere_search& search) const {
+    const vec3& origin = r.origin();
+    const vec3& direction = r.direction();
+
+    // The part of the ray inside the layer's box, beyond the lower bound and
+    // short of the nearest hit so far. Minima and maxima rather than tests:
+    // the signs of a random direction are anyone's guess.
+    double inverse[3];
+    double t_low = search.lower, t_high = search.best_t;
+    for (int k = 0; k < 3; ++k) {
+        inverse[k] = 1 / direction[k];
+        const double t_a = (layer_low[k] - origin[k]) * inverse[k];
+        const double t_b = (layer_high[k] - origin[k]) * inverse[k];
+        t_low = std::max(t_low, std::min(t_a, t_b));
+        t_high = std::min(t_high, std::max(t_a, t_b));
+    }
+    if (!(t_low <= t_high)) return;
+
+    // The cell index of a position along an axis, clamped to the grid.
+    auto index_of = [this](double position, double first_edge, double top) {
+        return static_cast<int>(
+            std::min(std::max((position - first_edge) * inverse_size, 0.0), top));
+    };
+
+    // Most rays cross the layer within a cell or two: then the cells under
+    // the segment's box are asked at once, in any order.
+    {
+        const std::size_t width = edges[0].size() - 1;
+        const double x_top = static_cast<double>(width) - 1;
+        const double z_top = static_cast<double>(edges[2].size()) - 2;
+        const double x_a = origin[0] + t_low * direction[0],
+                     x_b = origin[0] + t_high * direction[0];
+        const double z_a = origin[2] + t_low * direction[2],
+                     z_b = origin[2] + t_high * direction[2];
+        const int x_first = index_of(std::min(x_a, x_b) - slack, edges[0][0], x_top);
+        const int x_last = index_of(std::max(x_a, x_b) + slack, edges[0][0], x_top);
+        const int z_first = index_of(std::min(z_a, z_b) - slack, edges[2][0], z_top);
+        const int z_last = index_of(std::max(z_a, z_b) + slack, edges[2][0], z_top);
+        if ((x_last - x_first) + (z_last - z_first) <= 1) {
+            for (int k = z_first; k <= z_last; ++k)
+                for (int i = x_first; i <= x_last; ++i) {
+                    const cell& c =
+                        cells[static_cast<std::size_t>(i) + static_cast<std::size_t>(k) * width];
+                    for (std::uint32_t g = c.first; g < c.first + c.count; ++g)
+                        search.test(groups[g], r, q);
+                }
+            return;
+        }
+    }
+
+    // Columns run across the major horizontal axis m, rows along the minor n.
+    const int m = std::fabs(direction[0]) >= std::fabs(direction[2]) ? 0 : 2;
+    const int n = 2 - m;
+    const double* const column_edges = edges[m].data();
+    const double column_top = static_cast<double>(edges[m].size()) - 2;  // last index
+    const double row_origin = edges[n][0];
+    const double row_top = static_cast<double>(edges[n].size()) - 2;
+    const std::size_t width = edges[0].size() - 1;
+    const std::size_t column_stride = m == 0 ? 1 : width;
+    const std::size_t row_stride = m == 0 ? width : 1;
+
+    const int step = direction[m] > 0 ? 1 : -1;
+    const int exit_side = direction[m] > 0 ? 1 : 0;  // the far edge of a column
+    int column = index_of(origin[m] + t_low * direction[m], column_edges[0], column_top);
+    double t_in = t_low;
+    for (;;) {
+        const double t_exit = (column_edges[column + exit_side] - origin[m]) * inverse[m];
+        const double t_out = std::min(t_exit, t_high);
+        const double n_in = origin[n] + t_in * direction[n];
+        const double n_out = origin[n] + t_out * direction[n];
+        const int first_row = index_of(std::min(n_in, n_out) - slack, row_origin, row_top);
+        const int last_row = index_of(std::max(n_in, n_out) + slack, row_origin, row_top);
+        for (int row = first_row; row <= last_row; ++row) {
+            const cell& c = cells[static_cast<std::size_t>(column) * column_stride +
+                                  static_cast<std::size_t>(row) * row_stride];
+            for (std::uint32_t g = c.first; g < c.first + c.count; ++g)
+                search.test(groups[g], r, q);
+        }
+        t_high = std::min(t_high, search.best_t);
+        if (t_exit * (1 - edge_rounding) > t_high) return;
+        column += step;
+        if (static_cast<unsigned>(column) > static_cast<unsigned>(column_top)) return;
+        t_in = t_exit;
+    }
+}
+
+// Whether some ray of the bundle may come within `reach` of `center`.
+//
+// With p0, p1 the bundle's centres, ρ0, ρ1 its radii and D = p1 − p0, a ray
+// from o (|o − p0| <= ρ0) through s at parameter 1 (|s − p1| <= ρ1) is at
+// (1 − t)·o + t·s, within |1 − t|·ρ0 + t·ρ1 of the central point
+// p0 + t·D. That point stays at least h (the central line's distance from
+// the centre, formed as a vector's length, which rounds far less than a
+// difference of squares) away, and at least |t − t0|·|D| away, t0 being
+// where it passes nearest. So a ray can come within reach only for t in [t_min, t_max],
+// where |t − t0|·|D| <= reach + ρ0 + t·(ρ0 + ρ1) (using |1 − t| <= 1 + t),
+// and only if h <= reach + ρ0·max |1 − t| + ρ1·t_max over that range; |1 − t|
+// is largest at an end. A bundle wider than it is long (ρ0 + ρ1 >= |D|)
+// rules nothing out, and neither does anything that is not a number. The
+// margin covers the rounding of these few operations many times over; only
+// 1 − widening/|D| can lose much relative precision, when the bundle is
+// nearly as wide as long, and then the spread it feeds is so large that
+// nothing is ruled out anyway.
+namespace {
+
+bool bundle_may_reach(const ray_bundle& b, const vec3& center, double reach) {
+    const vec3 e = center - b.origin_center;
+    const vec3 d = b.target_center - b.origin_center;
+    const double dd = d.length_squared();
+    const double length = std::sqrt(dd);
+    const double widening = b.origin_radius + b.target_radius;
+    if (!(widening < length)) return true;
+    const double t0 = dot(e, d) / dd;
+    const double h = (e - t0 * d).length();
+    const double margin = 0x1p-30 * (e.length() + length + reach + 1);
+    const double reach_near = reach + b.origin_radius + margin;
+    const double t_max = (t0 + reach_near / length) / (1 - widening / length);
+    const double t_min = std::max(0.0, (t0 - reach_near / length) / (1 + widening / length));
+    if (t_max < 0) return false;
+    const double spread = b.origin_radius * std::max(std::fabs(1 - t_min), std::fabs(1 - t_max)) +
+                          b.target_radius * t_max;
+    return !(h > reach + spread + margin);
+}
+
+}  // namespace
+
+std::vector<sphere_grid::listed> sphere_grid::reachable(const ray_bundle& bundle,
+                                                        const std::vector<listed>& from) {
+    std::vector<listed> kept;
+    for (const listed& s : from)
+        if (bundle_may_reach(bundle, s.source->center, s.reach)) kept.push_back(s);
+    return kept;
+}
+
+std::vector<sphere_group> sphere_grid::grouped(const std::vector<listed>& spheres) {
+    std::vector<sphere_group> out;
+    pack(out, spheres);
+    return out;
+}
+
+bool sphere_grid::hit(const ray& r, interval ray_t, hit_record& rec) const {
+    if (!accelerated() || !within_fast_domain(r, ray_t)) return reference.hit(r, ray_t, rec);
+    const nearest found = find_nearest(r, ray_t);
+    if (found.index < 0) return false;
+    found.source->fill_record(r, found.t, rec);
+    return true;
+}

@@ -1,0 +1,203 @@
+#pragma once
+// A grid over the spheres of a hittable_list that gives, for every query,
+// exactly the record the list itself would give.
+//
+// The list's answer, restated: each sphere i has its own nearest root t_i in
+// (lower, +infinity]; the list returns the sphere with the smallest t_i that
+// is <= upper, and among equal t_i the one added last (its range is closed
+// above and narrows as it goes). So a search may ask the spheres in any
+// order, as long as it keeps the pair (t_i, insertion index) that wins that
+// comparison and never skips a sphere that could win it. Roots come from the
+// spheres' own formula, so t_i is the same double bit for bit, and the record
+// is filled once, for the winner, by the sphere's own code.
+//
+// Shape. Scenes of this kind stand on a ground: most spheres lie in a thin
+// layer, a few stand out of it. The spheres whose radius is more than twice
+// the median stand out; every query asks them, four at a time, through the
+// quick test of sphere_group.h. The others are sorted into a grid of square
+// cells over the ground plane (x and z), about one sphere to a cell. A query
+// clips its ray to the layer's box. When the clipped segment lies over one or
+// two cells, as it does for most rays (they cross a thin layer), it asks
+// those; otherwise it walks the columns of cells along its major horizontal
+// axis in the ray's direction, asks in each column the cells that the ray's
+// minor-axis span over that column touches, and stops after the column whose
+// far edge lies beyond the nearest hit so far.
+//
+// Why no sphere is ever skipped. A sphere's accepted root puts the exact
+// point origin + t·direction within sqrt(64u)·R of its surface (the first
+// step of may_hit's argument in sphere_group.h), so inside its padded box,
+// whose pad is far larger, and so inside the layer's box. Each cell lists every sphere whose padded box meets the
+// cell grown by δ on all sides, and δ, about 2^-30 of the scene's extent,
+// exceeds every rounding error of the clip, the cell indices, the edge
+// parameters and the minor-axis spans by many orders of magnitude. So the
+// cell that holds the exact point, or a neighbour within δ of it, is among
+// those asked, and it lists the sphere. The walk stops only after a column
+// whose far edge the ray crosses beyond the nearest root so far, by more
+// than its rounding: every sphere not yet asked can only be hit farther
+// along, and cannot even tie.
+//
+// The fast path needs every origin component within 1024 and every direction
+// component between 2^-40 and 2^40 in magnitude (which the quick test relies
+// on), a lower bound of at least 0 and an upper bound that is a number. Every
+// other query, and every query of a list that holds anything but spheres of
+// moderate size and position, is answered by the object list itself.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "scene/hittable_list.h"
+#include "scene/sphere.h"
+#include "scene/sphere_group.h"
+
+// A set of rays that all start within origin_radius of origin_center and
+// pass, at parameter 1, within target_radius of target_center: the primary
+// rays through one tile of pixels, for instance, from anywhere on the lens
+// to anywhere in the tile's pixels on the plane of focus.
+struct ray_bundle {
+    vec3 origin_center;
+    double origin_radius;
+    vec3 target_center;
+    double target_radius;
+};
+
+class sphere_grid final : public hittable {
+public:
+    // Keeps its own references to the list's members; the list may change or
+    // go afterwards without affecting the structure.
+    explicit sphere_grid(const hittable_list& world);
+    ~sphere_grid() override {}
+
+    bool hit(const ray& r, interval ray_t, hit_record& rec) const override;
+
+    // The same query for a caller that needs the material only to call it:
+    // fills every field of the record but surface_material and returns the
+    // material of the hit (nullptr for none), so that no reference is counted
+    // per ray. The renderer's inner loop uses this; the world outlives it.
+    const material* hit_surface(const ray& r, const interval& ray_t, hit_record& rec) const {
+        if (!accelerated() || !within_fast_domain(r, ray_t)) {
+            if (!reference.hit(r, ray_t, rec)) return nullptr;
+            return rec.surface_material.get();
+        }
+        const nearest found = find_nearest(r, ray_t);
+        if (found.index < 0) return nullptr;
+        found.source->fill_geometry(r, found.t, rec);
+        return found.source->surface_material.get();
+    }
+
+    // A sphere with its insertion index and padded reach.
+    struct listed {
+        const sphere* source;
+        int index;     // insertion index in the list
+        double reach;  // radius plus the pad of sphere_group.h
+    };
+
+    // The spheres, among `from` (all of them by default), that some ray of
+    // the bundle may hit. A sphere is left out only when no ray of the bundle
+    // comes within its padded reach (see sphere_grid.cpp); one that cannot be
+    // ruled out is kept. A bundle that holds another's rays may narrow its
+    // candidates further.
+    std::vector<listed> reachable(const ray_bundle& bundle) const {
+        return reachable(bundle, every);
+    }
+    static std::vector<listed> reachable(const ray_bundle& bundle, const std::vector<listed>& from);
+
+    // The same spheres four to a group, for hit_surface_among.
+    static std::vector<sphere_group> grouped(const std::vector<listed>& spheres);
+    std::vector<sphere_group> candidates(const ray_bundle& bundle) const {
+        return grouped(reachable(bundle));
+    }
+
+    // hit_surface for a ray of a bundle, asking only the bundle's candidates.
+    const material* hit_surface_among(const std::vector<sphere_group>& among, const ray& r,
+                                      const interval& ray_t, hit_record& rec) const {
+        if (!accelerated() || !within_fast_domain(r, ray_t)) {
+            if (!reference.hit(r, ray_t, rec)) return nullptr;
+            return rec.surface_material.get();
+        }
+        const group_query q(r);
+        sphere_search search{ray_t.lower, ray_t.upper};
+        for (const sphere_group& g : among) search.test(g, r, q);
+        if (search.best_index < 0) return nullptr;
+        search.best_source->fill_geometry(r, search.best_t, rec);
+        return search.best_source->surface_material.get();
+    }
+
+    // Whether queries can use the grid at all (false when the list holds
+    // something other than spheres of finite, moderate size and position).
+    bool accelerated() const { return enabled; }
+
+    // Whether this query may take the fast path; the others go to the list.
+    static bool within_fast_domain(const ray& r, const interval& ray_t);
+    static constexpr double fast_origin_limit = 1024.0;
+    static constexpr double fast_direction_min = 0x1p-40;  // the quick test's floats stay normal
+    static constexpr double fast_direction_max = 0x1p+40;  // and finite
+
+    // The sphere that wins a query in the fast domain.
+    struct nearest {
+        int index;  // insertion index in the list, -1 for no hit
+        double t;
+        const sphere* source;
+    };
+    nearest find_nearest(const ray& r, const interval& ray_t) const;
+
+    // The shape chosen for the scene, for tests and benchmarks.
+    int standing_count() const { return standing_spheres; }
+    int columns(int axis) const { return static_cast<int>(edges[axis].size()) - 1; }
+
+private:
+    struct cell {
+        std::uint32_t first;  // its groups are groups[first, first + count)
+        std::uint32_t count;
+    };
+
+    // Asks the cells of the grid along the ray, nearest column first.
+    void walk(const ray& r, const group_query& q, sphere_search& search) const;
+
+    hittable_list reference;  // answers every query outside the fast domain
+    bool enabled = false;
+
+    std::vector<listed> every;  // all spheres, in list order
+
+    std::vector<sphere_group> standing;  // asked by every query
+    int standing_spheres = 0;
+
+    // The layer: cell (i, k) spans [edges[0][i], edges[0][i + 1]] in x and
+    // [edges[2][k], edges[2][k + 1]] in z and is cells[i + k * columns(0)].
+    std::vector<double> edges[3];  // x and z only; edges[1] stays empty
+    double inverse_size = 0;       // 1 / the cells' side
+    double layer_low[3] = {0, 0, 0}, layer_high[3] = {0, 0, 0};  // grown by slack
+    double slack = 0;                                            // δ
+    std::vector<cell> cells;
+    std::vector<sphere_group> groups;
+};
+
+// Every test is made and combined with & rather than &&: one branch for the
+// caller instead of nine that a random ray sends either way. Each comparison
+// is false for NaN, so a NaN anywhere leaves the fast path.
+inline bool sphere_grid::within_fast_domain(const ray& r, const interval& ray_t) {
+    bool inside = (ray_t.lower >= 0) & (ray_t.upper == ray_t.upper);
+#if defined(__SSE2__)
+    // x and y in one register, z twice in another
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    const __m128d o_xy = _mm_and_pd(_mm_loadu_pd(&r.origin().e[0]), magnitude);
+    const __m128d o_z = _mm_and_pd(_mm_load1_pd(&r.origin().e[2]), magnitude);
+    const __m128d d_xy = _mm_and_pd(_mm_loadu_pd(&r.direction().e[0]), magnitude);
+    const __m128d d_z = _mm_and_pd(_mm_load1_pd(&r.direction().e[2]), magnitude);
+    const __m128d o_limit = _mm_set1_pd(sphere_grid::fast_origin_limit);
+    const __m128d d_min = _mm_set1_pd(sphere_grid::fast_direction_min),
+                  d_max = _mm_set1_pd(sphere_grid::fast_direction_max);
+    const __m128d ok =
+        _mm_and_pd(_mm_and_pd(_mm_and_pd(_mm_cmple_pd(o_xy, o_limit), _mm_cmple_pd(o_z, o_limit)),
+                              _mm_and_pd(_mm_cmpge_pd(d_xy, d_min), _mm_cmple_pd(d_xy, d_max))),
+                   _mm_and_pd(_mm_cmpge_pd(d_z, d_min), _mm_cmple_pd(d_z, d_max)));
+    inside = inside & (_mm_movemask_pd(ok) == 3);
+#else
+    for (int k = 0; k < 3; ++k) {
+        const double d = std::fabs(r.direction()[k]);
+        inside = inside & (std::fabs(r.origin()[k]) <= sphere_grid::fast_origin_limit) &
+                 (d >= sphere_grid::fast_direction_min) & (d <= sphere_grid::fast_direction_max);
+    }
+#endif
+    return inside;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Fixtures for the culling tests: the grid's own packing of a whole list, and
+// an answer through a set of candidate groups compared with the list's.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scene/hittable_list.h"
+#include "scene/sphere_grid.h"
+#include "scene/test_world.h"
+
+// A bundle whose balls are wider than they are far apart rules nothing out,
+// so its candidates are every sphere of the list, in list order, packed four
+// to a group by the grid's own code: sphere i sits in group i / 4, lane i % 4.
+inline std::vector<sphere_group> every_sphere_packed(const sphere_grid& grid) {
+    return grid.candidates(ray_bundle{vec3(0, 0, 0), 1.0, vec3(0, 0, 0), 1.0});
+}
+
+// The query of r through `among` must give the list's record bit for bit,
+// material included, and leave the record alone on a miss.
+inline ::testing::AssertionResult same_answer_among(const hittable_list& list,
+                                                    const sphere_grid& grid,
+                                                    const std::vector<sphere_group>& among,
+                                                    const ray& r, const interval& range) {
+    hit_record expected, actual;
+    expected.t = actual.t = -7;
+    const bool list_hit = list.hit(r, range, expected);
+    const material* found = grid.hit_surface_among(among, r, range, actual);
+    if (list_hit != (found != nullptr))
+        return ::testing::AssertionFailure() << "list " << list_hit << ", candidates "
+                                             << (found != nullptr);
+    if (list_hit) {
+        if (found != expected.surface_material.get())
+            return ::testing::AssertionFailure() << "a different sphere (material)";
+        actual.surface_material = expected.surface_material;
+    }
+    return same_record(expected, actual);
+}

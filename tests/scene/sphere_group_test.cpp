@@ -1,0 +1,423 @@
+#include "scene/sphere_group.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scene/candidate_answer.h"
+#include "scene/sphere_grid.h"
+
+// The two culling tests of sphere_group.h against the exact formula: the
+// float quick test must let through every sphere whose root the formula
+// accepts, and the outward test may drop a sphere only when the formula
+// refuses it. Both are probed where their margins are thinnest.
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+
+using generator = std::mt19937_64;
+
+double uniform(generator& rng, double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(rng);
+}
+
+// 10^e for e uniform in [low, high].
+double log_uniform(generator& rng, double low, double high) {
+    return std::pow(10.0, uniform(rng, low, high));
+}
+
+double random_sign(generator& rng) { return rng() % 2 == 0 ? 1.0 : -1.0; }
+
+vec3 random_unit(generator& rng) {
+    for (;;) {
+        const vec3 p(uniform(rng, -1, 1), uniform(rng, -1, 1), uniform(rng, -1, 1));
+        const double s = p.length_squared();
+        if (s > 1e-6 && s <= 1) return p / std::sqrt(s);
+    }
+}
+
+vec3 random_in_box(generator& rng, double half_side) {
+    return vec3(uniform(rng, -half_side, half_side), uniform(rng, -half_side, half_side),
+                uniform(rng, -half_side, half_side));
+}
+
+// A unit vector square to v.
+vec3 square_to(const vec3& v, generator& rng) { return unit_vector(cross(v, random_unit(rng))); }
+
+// A signed hair: the rim is missed (> 0) or cut (< 0) by `scale` times a
+// relative offset between 1e-16 and 1e-8, the range where the formula's
+// rounding decides between a hit and a miss.
+double hair(generator& rng, double scale) { return random_sign(rng) * scale * log_uniform(rng, -16, -8); }
+
+// A ray from `origin` aimed at a point just off the rim of the sphere, as
+// seen from the origin, with its direction scaled by `length`.
+ray grazing(generator& rng, const vec3& center, double radius, const vec3& origin, double length) {
+    const vec3 to_center = center - origin;
+    const vec3 side = square_to(to_center, rng);
+    const vec3 rim = center + (radius + hair(rng, radius + to_center.length())) * side;
+    return ray(origin, unit_vector(rim - origin) * length);
+}
+
+double random_radius(generator& rng, std::initializer_list<double> radii) {
+    return radii.begin()[rng() % radii.size()];
+}
+
+// One sphere and the rays that probe it.
+struct probe {
+    vec3 center;
+    double radius;
+    std::vector<ray> rays;
+};
+
+using probe_maker = probe (*)(generator&);
+
+// Grazing rays from anywhere in the fast domain's box, of every length.
+probe grazing_from_far_origins(generator& rng) {
+    probe p{random_in_box(rng, 100), random_radius(rng, {0, 1e-9, 0.2, 1, 1e3}), {}};
+    for (int i = 0; i < 8; ++i)
+        p.rays.push_back(
+            grazing(rng, p.center, p.radius, random_in_box(rng, 1024), std::ldexp(1.0, static_cast<int>(rng() % 61) - 30)));
+    return p;
+}
+
+// Centres as far out as the grid accepts, where rounding them to floats
+// moves them by up to 2^-5, seen from origins up to 1024 away on each axis.
+probe large_centres(generator& rng) {
+    const double radius = random_radius(rng, {0, 1e-9, 1, 1e3, 1e5});
+    vec3 center;
+    for (int k = 0; k < 3; ++k)
+        center[k] = random_sign(rng) * (uniform(rng, 0x1p19, 0x1p20 - radius) - 0.01);
+    probe p{center, radius, {}};
+    for (int i = 0; i < 8; ++i)
+        p.rays.push_back(grazing(rng, p.center, p.radius, random_in_box(rng, 1024), uniform(rng, 0.5, 2)));
+    return p;
+}
+
+// A small sphere close to an origin near the edge of the fast domain: the
+// ray is short, so the float margin is small, while rounding the origin and
+// the centre to floats moves each by up to 2^-14. Only the pad covers that.
+probe near_an_origin_far_out(generator& rng) {
+    vec3 origin;
+    for (int k = 0; k < 3; ++k) origin[k] = random_sign(rng) * uniform(rng, 1000, 1024);
+    const double radius = random_radius(rng, {1e-9, 1e-4, 1e-3, 0.01});
+    const double distance = radius + log_uniform(rng, -4, -1);
+    probe p{origin + distance * random_unit(rng), radius, {}};
+    for (int i = 0; i < 8; ++i) {
+        const vec3 from = i % 2 == 0 ? origin : origin + log_uniform(rng, -4, -2) * random_unit(rng);
+        p.rays.push_back(grazing(rng, p.center, p.radius, from, uniform(rng, 0.5, 2)));
+    }
+    return p;
+}
+
+// Directions whose components have wildly different magnitudes, down to
+// 2^-40 and up to 2^40, with the sphere placed against the ray rather than
+// the ray aimed at the sphere.
+probe mixed_direction_scales(generator& rng) {
+    vec3 direction;
+    for (int k = 0; k < 3; ++k) {
+        const int exponent = static_cast<int>(rng() % 81) - 40;
+        // the edges of the domain exactly, now and then
+        const double mantissa = rng() % 4 == 0 ? 1.0 : uniform(rng, 1, 2 - 0x1p-20);
+        direction[k] = random_sign(rng) * std::ldexp(mantissa, exponent);
+        if (std::fabs(direction[k]) > 0x1p40) direction[k] = random_sign(rng) * 0x1p40;
+    }
+    const vec3 origin = random_in_box(rng, 1024);
+    const double radius = random_radius(rng, {0, 1e-9, 0.2, 100});
+    const double along = log_uniform(rng, -3, 3.3) / direction.length();  // up to ~2000 away
+    const vec3 at = origin + along * direction;
+    const vec3 side = square_to(direction, rng);
+    probe p{at + (radius + hair(rng, radius + (at - origin).length())) * side, radius, {}};
+    p.rays.push_back(ray(origin, direction));
+    // the same line from a little before and a little after
+    for (double f : {0.5, 0.999, 1.001})
+        p.rays.push_back(ray(origin + (along * (1 - f)) * direction, direction));
+    return p;
+}
+
+// Rays that start on the surface (as computed in doubles), a hair off it,
+// or inside, leaving in any direction, and nearly tangent ones.
+probe from_the_surface_and_inside(generator& rng) {
+    const double radius = random_radius(rng, {1e-9, 0.2, 1, 1e3, 1e5});
+    const vec3 n = random_unit(rng);
+    probe p{random_in_box(rng, 1000) - radius * n, radius, {}};
+    const vec3 start = p.center + radius * n;
+    for (int i = 0; i < 8; ++i) {
+        vec3 origin = start;
+        if (i % 4 == 1) origin = p.center + (radius * (1 + hair(rng, 1))) * n;
+        if (i % 4 == 2) origin = p.center + (radius * uniform(rng, 0, 1)) * n;
+        vec3 direction = random_unit(rng);
+        if (i % 4 == 3) direction = square_to(n, rng) + (random_sign(rng) * log_uniform(rng, -12, -2)) * n;
+        if (std::fabs(origin.x()) > 1024 || std::fabs(origin.y()) > 1024 || std::fabs(origin.z()) > 1024)
+            origin = start;
+        p.rays.push_back(ray(origin, direction * log_uniform(rng, -6, 6)));
+    }
+    return p;
+}
+
+// The demonstration scene's shapes: the ground, a radius 1000 sphere whose
+// top is at the origin, the small spheres of radius 0.2 on it and the three
+// of radius 1; seen from around the camera, and from the ground itself with
+// rays that skim it.
+probe demo_shapes(generator& rng) {
+    probe p{vec3(uniform(rng, -11, 11), 0.2, uniform(rng, -11, 11)), 0.2, {}};
+    switch (rng() % 4) {
+        case 0: p = {vec3(0, -1000, 0), 1000, {}}; break;
+        case 1: p = {vec3(4 * static_cast<double>(rng() % 3) - 4, 1, 0), 1, {}}; break;
+        default: break;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (p.radius == 1000 && i % 2 == 0) {
+            // from a point of the ground, skimming it
+            const vec3 n = unit_vector(vec3(uniform(rng, -0.02, 0.02), 1, uniform(rng, -0.02, 0.02)));
+            const vec3 origin = p.center + p.radius * n;
+            const vec3 direction = square_to(n, rng) + (random_sign(rng) * log_uniform(rng, -9, -2)) * n;
+            p.rays.push_back(ray(origin, direction));
+            continue;
+        }
+        const vec3 eye = i % 3 == 0 ? vec3(13, 2, 3) + 0.05 * random_unit(rng)
+                                    : vec3(uniform(rng, -12, 12), uniform(rng, 0, 3), uniform(rng, -12, 12));
+        p.rays.push_back(grazing(rng, p.center, p.radius, eye, uniform(rng, 0.1, 20)));
+    }
+    return p;
+}
+
+struct probe_set {
+    hittable_list world;
+    std::vector<probe> probes;
+};
+
+probe_set make_probes(probe_maker make, unsigned seed, int count) {
+    generator rng(seed);
+    probe_set out;
+    const auto surface = std::make_shared<material>();
+    for (int i = 0; i < count; ++i) {
+        out.probes.push_back(make(rng));
+        out.world.add(std::make_shared<sphere>(out.probes.back().center, out.probes.back().radius, surface));
+    }
+    return out;
+}
+
+std::string describe(const vec3& center, double radius, const ray& r) {
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "centre (%a, %a, %a) radius %a, origin (%a, %a, %a) direction (%a, %a, %a)",
+                  center.x(), center.y(), center.z(), radius, r.origin().x(), r.origin().y(),
+                  r.origin().z(), r.direction().x(), r.direction().y(), r.direction().z());
+    return text;
+}
+
+struct quick_case {
+    const char* name;
+    probe_maker make;
+};
+
+const quick_case quick_cases[] = {
+    {"grazing from far origins", grazing_from_far_origins},
+    {"large centres", large_centres},
+    {"near an origin far out", near_an_origin_far_out},
+    {"mixed direction scales", mixed_direction_scales},
+    {"from the surface and inside", from_the_surface_and_inside},
+    {"the demonstration scene's shapes", demo_shapes},
+};
+
+// Every root the exact formula accepts (for the weakest lower bound, 0: any
+// root accepted for a lower bound >= 0 is accepted for 0) must come with the
+// sphere's lane set, in groups packed by the grid itself.
+TEST(sphere_group, quick_test_lets_through_every_sphere_the_formula_accepts) {
+    unsigned seed = 17;
+    for (const quick_case& c : quick_cases) {
+        SCOPED_TRACE(c.name);
+        const probe_set set = make_probes(c.make, ++seed, 3000);
+        const sphere_grid grid(set.world);
+        ASSERT_TRUE(grid.accelerated());
+        const std::vector<sphere_group> groups = every_sphere_packed(grid);
+        ASSERT_EQ(groups.size(), (set.probes.size() + 3) / 4);
+        std::size_t rays = 0, in_domain = 0, accepted = 0, failures = 0;
+        for (std::size_t i = 0; i < set.probes.size() && failures < 10; ++i) {
+            const probe& p = set.probes[i];
+            const sphere_group& g = groups[i / 4];
+            const int lane = static_cast<int>(i % 4);
+            ASSERT_EQ(g.source[lane], set.world.items[i].get());
+            for (const ray& r : p.rays) {
+                ++rays;
+                if (!sphere_grid::within_fast_domain(r, interval(0, inf))) continue;
+                ++in_domain;
+                double t;
+                if (!sphere_nearest_root(p.center, p.radius, r, interval(0, inf), t)) continue;
+                ++accepted;
+                if ((may_hit(g, group_query(r)) >> lane & 1u) == 0) {
+                    ++failures;
+                    ADD_FAILURE() << "ruled out an accepted root t = " << t << ": "
+                                  << describe(p.center, p.radius, r);
+                }
+            }
+        }
+        EXPECT_GT(in_domain, rays * 9 / 10);
+        EXPECT_GT(accepted, rays / 5) << "too few accepted roots to say anything";
+    }
+}
+
+// The lane of a sphere that no line comes near stays clear, and an unused
+// lane (a centre that is not a number) is never set: the quick test is a
+// test at all.
+TEST(sphere_group, quick_test_rules_out_far_spheres_and_unused_lanes) {
+    hittable_list world;
+    const auto surface = std::make_shared<material>();
+    world.add(std::make_shared<sphere>(vec3(0, 0, -10), 1, surface));
+    world.add(std::make_shared<sphere>(vec3(50, 0, -10), 1, surface));
+    world.add(std::make_shared<sphere>(vec3(0, 3, -10), 1, surface));
+    const sphere_grid grid(world);
+    const std::vector<sphere_group> groups = every_sphere_packed(grid);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].index[3], -1);
+    const ray r(vec3(0, 0, 0), vec3(0.001, 0.001, -1));
+    EXPECT_EQ(may_hit(groups[0], group_query(r)), 1u);
+    const ray reversed(vec3(0, 0, 0), vec3(0.001, 0.001, 1));  // the line, not the ray
+    EXPECT_EQ(may_hit(groups[0], group_query(reversed)), 1u);
+}
+
+// Rays for the outward test: most of them leave a surface outwards, where
+// the test skips the square root, and many start a hair inside and leave,
+// whose far root is just above or below the lower bound.
+struct outward_probe {
+    vec3 center;
+    double radius;
+    ray r;
+};
+
+outward_probe leaving_a_surface(generator& rng, double lower) {
+    const double radius = random_radius(rng, {1e-9, 1e-3, 0.2, 1, 1e3, 1e5});
+    const vec3 n = random_unit(rng);
+    const vec3 center = random_in_box(rng, 1000) - radius * n;
+    vec3 origin = center + radius * n;
+    const double length = log_uniform(rng, -9, 6);
+    vec3 direction;
+    switch (rng() % 4) {
+        case 0:  // n plus a random unit vector: mostly outwards, some inwards
+            direction = n + random_unit(rng);
+            break;
+        case 1:  // nearly tangent, either side
+            direction = square_to(n, rng) + (random_sign(rng) * log_uniform(rng, -14, -1)) * n;
+            break;
+        default: {
+            // from a depth that puts the exit root at about f times the lower
+            // bound (inside) or just behind the origin (outside)
+            direction = n + 0.9 * random_unit(rng);
+            const double cosine = dot(unit_vector(direction), n);
+            const double depth = uniform(rng, 0.05, 4) * lower * length * cosine;
+            origin = center + (radius - random_sign(rng) * depth) * n;
+            break;
+        }
+    }
+    return {center, radius, ray(origin, unit_vector(direction) * length)};
+}
+
+struct outward_case {
+    const char* name;
+    double lower;
+};
+
+// A lower bound below 2^-64 turns the test off; 0 is the smallest the fast
+// path takes.
+const outward_case outward_cases[] = {
+    {"the renderer's lower bound", 0.001}, {"a small lower bound", 1e-6},
+    {"a lower bound of 1", 1.0},           {"the smallest lower bound tested", 0x1p-64},
+    {"below the test's range", 0x1p-66},   {"zero", 0.0},
+};
+
+// Through the search itself: for every probe, the search over the sphere's
+// lane alone must find exactly the formula's root, or nothing when the
+// formula refuses. The outward test may skip the formula only when the
+// formula would refuse.
+TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
+    unsigned seed = 40;
+    for (const outward_case& c : outward_cases) {
+        SCOPED_TRACE(c.name);
+        generator rng(++seed);
+        std::vector<outward_probe> probes;
+        hittable_list world;
+        const auto surface = std::make_shared<material>();
+        for (int i = 0; i < 20000; ++i) {
+            probes.push_back(leaving_a_surface(rng, c.lower == 0 ? 0.001 : c.lower));
+            world.add(std::make_shared<sphere>(probes.back().center, probes.back().radius, surface));
+        }
+        const sphere_grid grid(world);
+        ASSERT_TRUE(grid.accelerated());
+        const std::vector<sphere_group> groups = every_sphere_packed(grid);
+        std::size_t in_domain = 0, skipped = 0, accepted = 0, accepted_near_lower = 0, failures = 0;
+        for (std::size_t i = 0; i < probes.size() && failures < 10; ++i) {
+            const outward_probe& p = probes[i];
+            if (!sphere_grid::within_fast_domain(p.r, interval(c.lower, inf))) continue;
+            ++in_domain;
+            sphere_search search{c.lower, inf};
+            // The test's own condition, restated only to show that it holds
+            // often here; the check below does not depend on it.
+            const sphere_coefficients k = sphere_coefficients_of(p.center, p.radius, p.r);
+            const double beta = -k.b;
+            skipped += (beta >= 0) & (beta <= k.a * search.outward_k2) &
+                       (k.c >= -beta * search.outward_k1);
+
+            search.test(groups[i / 4], p.r, 1u << (i % 4));
+            double t = -1;
+            const bool exact = sphere_root_of(k, interval(c.lower, inf), t);
+            accepted += exact;
+            accepted_near_lower += exact && t <= 4 * c.lower;
+            const bool found = search.best_index >= 0;
+            if (found != exact || (exact && !same_bits(search.best_t, t))) {
+                ++failures;
+                ADD_FAILURE() << "formula " << exact << " t = " << t << ", search " << found
+                              << " t = " << search.best_t << ": " << describe(p.center, p.radius, p.r);
+            }
+        }
+        EXPECT_GT(in_domain, probes.size() * 17 / 20);
+        EXPECT_GT(accepted, probes.size() / 10);
+        if (c.lower >= 0x1p-64) {
+            EXPECT_GT(skipped, probes.size() / 10) << "the outward test must be exercised";
+            EXPECT_GT(accepted_near_lower, probes.size() / 100) << "exit roots near the lower bound";
+        }
+    }
+}
+
+// The outward test's claim is about the coefficients alone: wherever its
+// condition holds, the formula refuses. Rays seldom reach the condition's
+// corner (beta near a·k2 and c near −beta·k1 at once), so coefficients are
+// drawn there directly, over many magnitudes of a. Beyond the corner, with
+// beta up to ten times the bound, the formula does accept some exit roots
+// above the lower bound: the bound on beta is not slack.
+TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
+    generator rng(2718);
+    for (double lower : {0.001, 1e-6, 1.0, 0x1p-64, 1e10}) {
+        const sphere_search search{lower, inf};
+        std::size_t inside = 0, beyond_accepted = 0, failures = 0;
+        for (int i = 0; i < 200000 && failures < 10; ++i) {
+            const double a = log_uniform(rng, -20, 20);
+            const double beta = log_uniform(rng, -3, 0) * (i % 2 == 0 ? 1.0 : 10.0) * a * search.outward_k2;
+            const double c = -beta * search.outward_k1 * (1 - log_uniform(rng, -16, 0));
+            const sphere_coefficients k{a, -beta, c};
+            double t = -1;
+            const bool accepted = sphere_root_of(k, interval(lower, inf), t);
+            if ((beta >= 0) & (beta <= k.a * search.outward_k2) & (k.c >= -beta * search.outward_k1)) {
+                ++inside;
+                if (accepted) {
+                    ++failures;
+                    ADD_FAILURE() << "lower " << lower << ": a " << a << " beta " << beta << " c " << c
+                                  << " accepted t = " << t;
+                }
+            } else {
+                beyond_accepted += accepted;
+            }
+        }
+        EXPECT_GT(inside, 100000u) << lower;
+        EXPECT_GT(beyond_accepted, 0u) << lower;
+    }
+}
+
+}  // namespace
