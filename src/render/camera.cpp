@@ -44,8 +44,7 @@ int derive_image_height(int image_width, double aspect_ratio) {
 // Any world, through its virtual hit; the record keeps its own reference to
 // the material, as the record of a plain query does. A hit that names no
 // material (no object of this program reports one) is taken for a miss
-// rather than followed into a null pointer.
-// Primary rays ask the same world.
+// rather than followed into a null pointer. Primary rays ask the same world.
 struct any_world {
     const hittable& world;
     const material* find(const ray& r, hit_record& rec) const {
@@ -69,8 +68,7 @@ struct sphere_world {
         const sphere_grid& grid;
         const std::vector<sphere_group>* among;  // nullptr: the whole grid
         const material* find(const ray& r, hit_record& rec) const {
-            if (among == nullptr) return grid.hit_surface(r, interval(0.001, infinity), rec);
-            return grid.hit_surface_among(*among, r, interval(0.001, infinity), rec);
+            return grid.hit_surface(r, interval(0.001, infinity), rec, among);
         }
     };
     primary for_pixel(int i, int j) const { return {grid, tiles.for_pixel(i, j)}; }

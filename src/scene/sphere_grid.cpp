@@ -131,16 +131,16 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
     }
 }
 
-sphere_grid::nearest sphere_grid::find_nearest(const ray& r, const interval& ray_t) const {
+sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
     const group_query q(r);
-    sphere_search search{ray_t.lower, ray_t.upper};
-    for (const sphere_group& g : standing) search.test(g, r, q);
-    if (!cells.empty()) walk(r, q, search);
-    return {search.best_index, search.best_t, search.best_source};
+    sphere_search found{ray_t.lower, ray_t.upper};
+    for (const sphere_group& g : standing) found.test(g, r, q);
+    if (!cells.empty()) walk(r, q, found);
+    return found;
 }
 
 [[gnu::always_inline]] inline void sphere_grid::walk(const ray& r, const group_query& q,
-                                                    sphere_search& search) const {
+                                                     sphere_search& found) const {
     const vec3& origin = r.origin();
     const vec3& direction = r.direction();
 
@@ -148,7 +148,7 @@ sphere_grid::nearest sphere_grid::find_nearest(const ray& r, const interval& ray
     // short of the nearest hit so far. Minima and maxima rather than tests:
     // the signs of a random direction are anyone's guess.
     double inverse[3];
-    double t_low = search.lower, t_high = search.best_t;
+    double t_low = found.lower, t_high = found.best_t;
     for (int k = 0; k < 3; ++k) {
         inverse[k] = 1 / direction[k];
         const double t_a = (layer_low[k] - origin[k]) * inverse[k];
@@ -184,7 +184,7 @@ sphere_grid::nearest sphere_grid::find_nearest(const ray& r, const interval& ray
                     const cell& c =
                         cells[static_cast<std::size_t>(i) + static_cast<std::size_t>(k) * width];
                     for (std::uint32_t g = c.first; g < c.first + c.count; ++g)
-                        search.test(groups[g], r, q);
+                        found.test(groups[g], r, q);
                 }
             return;
         }
@@ -215,10 +215,9 @@ sphere_grid::nearest sphere_grid::find_nearest(const ray& r, const interval& ray
         for (int row = first_row; row <= last_row; ++row) {
             const cell& c = cells[static_cast<std::size_t>(column) * column_stride +
                                   static_cast<std::size_t>(row) * row_stride];
-            for (std::uint32_t g = c.first; g < c.first + c.count; ++g)
-                search.test(groups[g], r, q);
+            for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g], r, q);
         }
-        t_high = std::min(t_high, search.best_t);
+        t_high = std::min(t_high, found.best_t);
         if (t_exit * (1 - edge_rounding) > t_high) return;
         column += step;
         if (static_cast<unsigned>(column) > static_cast<unsigned>(column_top)) return;
@@ -234,15 +233,15 @@ sphere_grid::nearest sphere_grid::find_nearest(const ray& r, const interval& ray
 // p0 + t·D. That point stays at least h (the central line's distance from
 // the centre, formed as a vector's length, which rounds far less than a
 // difference of squares) away, and at least |t − t0|·|D| away, t0 being
-// where it passes nearest. So a ray can come within reach only for t in [t_min, t_max],
-// where |t − t0|·|D| <= reach + ρ0 + t·(ρ0 + ρ1) (using |1 − t| <= 1 + t),
-// and only if h <= reach + ρ0·max |1 − t| + ρ1·t_max over that range; |1 − t|
-// is largest at an end. A bundle wider than it is long (ρ0 + ρ1 >= |D|)
-// rules nothing out, and neither does anything that is not a number. The
-// margin covers the rounding of these few operations many times over; only
-// 1 − widening/|D| can lose much relative precision, when the bundle is
-// nearly as wide as long, and then the spread it feeds is so large that
-// nothing is ruled out anyway.
+// where it passes nearest. So a ray can come within reach only for t in
+// [t_min, t_max], where |t − t0|·|D| <= reach + ρ0 + t·(ρ0 + ρ1) (using
+// |1 − t| <= 1 + t), and only if h <= reach + ρ0·max |1 − t| + ρ1·t_max
+// over that range; |1 − t| is largest at an end. A bundle wider than it is
+// long (ρ0 + ρ1 >= |D|) rules nothing out, and neither does anything that
+// is not a number. The margin covers the rounding of these few operations
+// many times over; only 1 − widening/|D| can lose much relative precision,
+// when the bundle is nearly as wide as long, and then the spread it feeds
+// is so large that nothing is ruled out anyway.
 namespace {
 
 bool bundle_may_reach(const ray_bundle& b, const vec3& center, double reach) {
@@ -282,8 +281,8 @@ std::vector<sphere_group> sphere_grid::grouped(const std::vector<listed>& sphere
 
 bool sphere_grid::hit(const ray& r, interval ray_t, hit_record& rec) const {
     if (!accelerated() || !within_fast_domain(r, ray_t)) return reference.hit(r, ray_t, rec);
-    const nearest found = find_nearest(r, ray_t);
-    if (found.index < 0) return false;
-    found.source->fill_record(r, found.t, rec);
+    const sphere_search found = search(r, ray_t);
+    if (found.best_source == nullptr) return false;
+    found.best_source->fill_record(r, found.best_t, rec);
     return true;
 }

@@ -26,15 +26,15 @@
 // Why no sphere is ever skipped. A sphere's accepted root puts the exact
 // point origin + t·direction within sqrt(64u)·R of its surface (the first
 // step of may_hit's argument in sphere_group.h), so inside its padded box,
-// whose pad is far larger, and so inside the layer's box. Each cell lists every sphere whose padded box meets the
-// cell grown by δ on all sides, and δ, about 2^-30 of the scene's extent,
-// exceeds every rounding error of the clip, the cell indices, the edge
-// parameters and the minor-axis spans by many orders of magnitude. So the
-// cell that holds the exact point, or a neighbour within δ of it, is among
-// those asked, and it lists the sphere. The walk stops only after a column
-// whose far edge the ray crosses beyond the nearest root so far, by more
-// than its rounding: every sphere not yet asked can only be hit farther
-// along, and cannot even tie.
+// whose pad is far larger, and so inside the layer's box. Each cell lists
+// every sphere whose padded box meets the cell grown by δ on all sides, and
+// δ, about 2^-30 of the scene's extent, exceeds every rounding error of the
+// clip, the cell indices, the edge parameters and the minor-axis spans by
+// many orders of magnitude. So the cell that holds the exact point, or a
+// neighbour within δ of it, is among those asked, and it lists the sphere.
+// The walk stops only after a column whose far edge the ray crosses beyond
+// the nearest root so far, by more than its rounding: every sphere not yet
+// asked can only be hit farther along, and cannot even tie.
 //
 // The fast path needs every origin component within 1024 and every direction
 // component between 2^-40 and 2^40 in magnitude (which the quick test relies
@@ -74,15 +74,19 @@ public:
     // fills every field of the record but surface_material and returns the
     // material of the hit (nullptr for none), so that no reference is counted
     // per ray. The renderer's inner loop uses this; the world outlives it.
-    const material* hit_surface(const ray& r, const interval& ray_t, hit_record& rec) const {
+    // `among`, when given, holds the candidates of a bundle that the ray
+    // belongs to (see candidates), and only those are asked.
+    const material* hit_surface(const ray& r, const interval& ray_t, hit_record& rec,
+                                const std::vector<sphere_group>* among = nullptr) const {
         if (!accelerated() || !within_fast_domain(r, ray_t)) {
             if (!reference.hit(r, ray_t, rec)) return nullptr;
             return rec.surface_material.get();
         }
-        const nearest found = find_nearest(r, ray_t);
-        if (found.index < 0) return nullptr;
-        found.source->fill_geometry(r, found.t, rec);
-        return found.source->surface_material.get();
+        const sphere_search found =
+            among != nullptr ? search_among(*among, r, ray_t) : search(r, ray_t);
+        if (found.best_source == nullptr) return nullptr;
+        found.best_source->fill_geometry(r, found.best_t, rec);
+        return found.best_source->surface_material.get();
     }
 
     // A sphere with its insertion index and padded reach.
@@ -102,25 +106,10 @@ public:
     }
     static std::vector<listed> reachable(const ray_bundle& bundle, const std::vector<listed>& from);
 
-    // The same spheres four to a group, for hit_surface_among.
+    // The same spheres four to a group, for hit_surface.
     static std::vector<sphere_group> grouped(const std::vector<listed>& spheres);
     std::vector<sphere_group> candidates(const ray_bundle& bundle) const {
         return grouped(reachable(bundle));
-    }
-
-    // hit_surface for a ray of a bundle, asking only the bundle's candidates.
-    const material* hit_surface_among(const std::vector<sphere_group>& among, const ray& r,
-                                      const interval& ray_t, hit_record& rec) const {
-        if (!accelerated() || !within_fast_domain(r, ray_t)) {
-            if (!reference.hit(r, ray_t, rec)) return nullptr;
-            return rec.surface_material.get();
-        }
-        const group_query q(r);
-        sphere_search search{ray_t.lower, ray_t.upper};
-        for (const sphere_group& g : among) search.test(g, r, q);
-        if (search.best_index < 0) return nullptr;
-        search.best_source->fill_geometry(r, search.best_t, rec);
-        return search.best_source->surface_material.get();
     }
 
     // Whether queries can use the grid at all (false when the list holds
@@ -133,14 +122,6 @@ public:
     static constexpr double fast_direction_min = 0x1p-40;  // the quick test's floats stay normal
     static constexpr double fast_direction_max = 0x1p+40;  // and finite
 
-    // The sphere that wins a query in the fast domain.
-    struct nearest {
-        int index;  // insertion index in the list, -1 for no hit
-        double t;
-        const sphere* source;
-    };
-    nearest find_nearest(const ray& r, const interval& ray_t) const;
-
     // The shape chosen for the scene, for tests and benchmarks.
     int standing_count() const { return standing_spheres; }
     int columns(int axis) const { return static_cast<int>(edges[axis].size()) - 1; }
@@ -151,8 +132,18 @@ private:
         std::uint32_t count;
     };
 
+    // The search of a query in the fast domain: the winner and its root.
+    sphere_search search(const ray& r, const interval& ray_t) const;
+    static sphere_search search_among(const std::vector<sphere_group>& among, const ray& r,
+                                      const interval& ray_t) {
+        const group_query q(r);
+        sphere_search found{ray_t.lower, ray_t.upper};
+        for (const sphere_group& g : among) found.test(g, r, q);
+        return found;
+    }
+
     // Asks the cells of the grid along the ray, nearest column first.
-    void walk(const ray& r, const group_query& q, sphere_search& search) const;
+    void walk(const ray& r, const group_query& q, sphere_search& found) const;
 
     hittable_list reference;  // answers every query outside the fast domain
     bool enabled = false;

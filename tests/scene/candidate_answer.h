@@ -26,10 +26,10 @@ inline ::testing::AssertionResult same_answer_among(const hittable_list& list,
     hit_record expected, actual;
     expected.t = actual.t = -7;
     const bool list_hit = list.hit(r, range, expected);
-    const material* found = grid.hit_surface_among(among, r, range, actual);
+    const material* found = grid.hit_surface(r, range, actual, &among);
     if (list_hit != (found != nullptr))
-        return ::testing::AssertionFailure() << "list " << list_hit << ", candidates "
-                                             << (found != nullptr);
+        return ::testing::AssertionFailure()
+               << "list " << list_hit << ", candidates " << (found != nullptr);
     if (list_hit) {
         if (found != expected.surface_material.get())
             return ::testing::AssertionFailure() << "a different sphere (material)";
