@@ -27,12 +27,17 @@ struct sphere_coefficients {
     double a, b, c;
 };
 
-inline sphere_coefficients sphere_coefficients_of(const vec3& center, double radius, const ray& r) {
+// `a` is |direction|², which a search over many spheres forms once per ray.
+inline sphere_coefficients sphere_coefficients_of(const vec3& center, double radius, const ray& r,
+                                                  double a) {
     const vec3 to_center = center - r.origin();
-    const double a = r.direction().length_squared();
     const double b = dot(r.direction(), to_center);
     const double c = to_center.length_squared() - radius * radius;
     return {a, b, c};
+}
+
+inline sphere_coefficients sphere_coefficients_of(const vec3& center, double radius, const ray& r) {
+    return sphere_coefficients_of(center, radius, r, r.direction().length_squared());
 }
 
 inline bool sphere_root_of(const sphere_coefficients& k, const interval& ray_t, double& t) {

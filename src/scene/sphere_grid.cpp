@@ -106,6 +106,9 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
 
     // Each cell, grown by the slack, lists every sphere whose box it meets.
     const int nx = columns(0), nz = columns(2);
+    row_length = static_cast<std::size_t>(nx);
+    last_index[0] = nx - 1;
+    last_index[2] = nz - 1;
     std::vector<std::vector<listed>> in_cell(static_cast<std::size_t>(nx) *
                                              static_cast<std::size_t>(nz));
     auto overlapping = [&](int axis, double from, double to) {
@@ -167,9 +170,7 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
     // Most rays cross the layer within a cell or two: then the cells under
     // the segment's box are asked at once, in any order.
     {
-        const std::size_t width = edges[0].size() - 1;
-        const double x_top = static_cast<double>(width) - 1;
-        const double z_top = static_cast<double>(edges[2].size()) - 2;
+        const double x_top = last_index[0], z_top = last_index[2];
         const double x_a = origin[0] + t_low * direction[0],
                      x_b = origin[0] + t_high * direction[0];
         const double z_a = origin[2] + t_low * direction[2],
@@ -182,7 +183,7 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
             for (int k = z_first; k <= z_last; ++k)
                 for (int i = x_first; i <= x_last; ++i) {
                     const cell& c =
-                        cells[static_cast<std::size_t>(i) + static_cast<std::size_t>(k) * width];
+                        cells[static_cast<std::size_t>(i) + static_cast<std::size_t>(k) * row_length];
                     for (std::uint32_t g = c.first; g < c.first + c.count; ++g)
                         found.test(groups[g], r, q);
                 }
@@ -194,12 +195,11 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
     const int m = std::fabs(direction[0]) >= std::fabs(direction[2]) ? 0 : 2;
     const int n = 2 - m;
     const double* const column_edges = edges[m].data();
-    const double column_top = static_cast<double>(edges[m].size()) - 2;  // last index
+    const double column_top = last_index[m];
     const double row_origin = edges[n][0];
-    const double row_top = static_cast<double>(edges[n].size()) - 2;
-    const std::size_t width = edges[0].size() - 1;
-    const std::size_t column_stride = m == 0 ? 1 : width;
-    const std::size_t row_stride = m == 0 ? width : 1;
+    const double row_top = last_index[n];
+    const std::size_t column_stride = m == 0 ? 1 : row_length;
+    const std::size_t row_stride = m == 0 ? row_length : 1;
 
     const int step = direction[m] > 0 ? 1 : -1;
     const int exit_side = direction[m] > 0 ? 1 : 0;  // the far edge of a column

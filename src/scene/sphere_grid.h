@@ -155,8 +155,10 @@ private:
 
     // The layer: cell (i, k) spans [edges[0][i], edges[0][i + 1]] in x and
     // [edges[2][k], edges[2][k + 1]] in z and is cells[i + k * columns(0)].
-    std::vector<double> edges[3];  // x and z only; edges[1] stays empty
-    double inverse_size = 0;       // 1 / the cells' side
+    std::vector<double> edges[3];      // x and z only; edges[1] stays empty
+    std::size_t row_length = 0;        // columns(0), the cells of a row
+    double last_index[3] = {0, 0, 0};  // columns(k) - 1 as a double, for clamping (x and z)
+    double inverse_size = 0;           // 1 / the cells' side
     double layer_low[3] = {0, 0, 0}, layer_high[3] = {0, 0, 0};  // grown by slack
     double slack = 0;                                            // δ
     std::vector<cell> cells;

@@ -64,8 +64,8 @@ struct group_query {
 #else
     float origin[3], direction[3], a;
 #endif
-    explicit group_query(const ray& r) {
-        const double length_squared = r.direction().length_squared();
+    double length_squared;  // |direction|², for the exact formula
+    explicit group_query(const ray& r) : length_squared(r.direction().length_squared()) {
         for (int k = 0; k < 3; ++k) {
 #if defined(__SSE2__)
             origin[k] = _mm_set1_ps(static_cast<float>(r.origin()[k]));
@@ -173,7 +173,8 @@ struct sphere_search {
     double outward_k1 = lower >= 0x1p-64 ? lower * 0.4 : 0.0;
     double outward_k2 = lower >= 0x1p-64 ? lower * (0.1 * 0x1p+53) : 0.0;
 
-    // The exact formula for each lane the quick test lets through.
+    // The exact formula for each lane the quick test lets through; `a` is
+    // |r.direction()|², formed once for the query.
     //
     // Most of those lanes are the sphere that the ray leaves, or one that it
     // moves away from, whose line it meets behind its origin; the outward
@@ -183,12 +184,12 @@ struct sphere_search {
     // (s − β)/a, where the rounded s exceeds β by at most 2u·β + a·|c|/(2β),
     // each grown by a few u (u = 2^-53); with β <= a·lower/(10u) as well,
     // the far root is at most about 0.4·lower. The formula refuses both.
-    void test(const sphere_group& g, const ray& r, unsigned lanes) {
+    void test(const sphere_group& g, const ray& r, double a, unsigned lanes) {
         do {
             const int lane = __builtin_ctz(lanes);
             lanes &= lanes - 1;
             const sphere& s = *g.source[lane];
-            const sphere_coefficients k = sphere_coefficients_of(s.center, s.radius, r);
+            const sphere_coefficients k = sphere_coefficients_of(s.center, s.radius, r, a);
             const double beta = -k.b;
             if ((beta >= 0) & (beta <= k.a * outward_k2) & (k.c >= -beta * outward_k1)) continue;
             double t;
@@ -203,6 +204,6 @@ struct sphere_search {
 
     void test(const sphere_group& g, const ray& r, const group_query& q) {
         const unsigned lanes = may_hit(g, q);
-        if (lanes != 0) test(g, r, lanes);
+        if (lanes != 0) test(g, r, q.length_squared, lanes);
     }
 };

@@ -365,7 +365,7 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
             skipped += (beta >= 0) & (beta <= k.a * search.outward_k2) &
                        (k.c >= -beta * search.outward_k1);
 
-            search.test(groups[i / 4], p.r, 1u << (i % 4));
+            search.test(groups[i / 4], p.r, k.a, 1u << (i % 4));
             double t = -1;
             const bool exact = sphere_root_of(k, interval(c.lower, inf), t);
             accepted += exact;
