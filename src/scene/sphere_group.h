@@ -167,31 +167,37 @@ struct sphere_search {
     // The factors of the outward test below, for a lower bound of at least
     // 2^-64. Below that they are zero, and the test then skips only lanes
     // with b = 0 and c >= 0, whose roots are 0 or not real: refused too, as
-    // every query here has lower >= 0 (the fast domain requires it). Multiplied, not
-    // divided: they only need to lie within a few units in the last place
-    // of lower / 2.5 and lower / (10u), well inside the test's margins.
+    // every query here has lower >= 0 (the fast domain requires it).
+    // Multiplied, not divided: they only need to lie within a few units in
+    // the last place of lower / 2.5 and lower / (10u), well inside the
+    // test's margins.
     double outward_k1 = lower >= 0x1p-64 ? lower * 0.4 : 0.0;
     double outward_k2 = lower >= 0x1p-64 ? lower * (0.1 * 0x1p+53) : 0.0;
 
-    // The exact formula for each lane the quick test lets through; `a` is
-    // |r.direction()|², formed once for the query.
-    //
-    // Most of those lanes are the sphere that the ray leaves, or one that it
-    // moves away from, whose line it meets behind its origin; the outward
-    // test spots them from the coefficients, before the square root. With
-    // β = −b >= 0 (the ray does not move towards the centre) and
+    // The outward test: whether the ray moves away from the sphere of
+    // coefficients k from a point on or outside it, so that the formula
+    // refuses both roots. Most lanes that the quick test lets through are
+    // the sphere that the ray leaves, or one that it moves away from, whose
+    // line it meets behind its origin; this spots them before the square
+    // root. With β = −b >= 0 (the ray does not move towards the centre) and
     // c >= −β·lower/2.5, the near root (b − s)/a is <= 0, and the far one is
     // (s − β)/a, where the rounded s exceeds β by at most 2u·β + a·|c|/(2β),
     // each grown by a few u (u = 2^-53); with β <= a·lower/(10u) as well,
     // the far root is at most about 0.4·lower. The formula refuses both.
+    bool moves_away(const sphere_coefficients& k) const {
+        const double beta = -k.b;
+        return (beta >= 0) & (beta <= k.a * outward_k2) & (k.c >= -beta * outward_k1);
+    }
+
+    // The exact formula for each lane the quick test lets through, after the
+    // outward test; `a` is |r.direction()|², formed once for the query.
     void test(const sphere_group& g, const ray& r, double a, unsigned lanes) {
         do {
             const int lane = __builtin_ctz(lanes);
             lanes &= lanes - 1;
             const sphere& s = *g.source[lane];
             const sphere_coefficients k = sphere_coefficients_of(s.center, s.radius, r, a);
-            const double beta = -k.b;
-            if ((beta >= 0) & (beta <= k.a * outward_k2) & (k.c >= -beta * outward_k1)) continue;
+            if (moves_away(k)) continue;
             double t;
             if (sphere_root_of(k, interval(lower, best_t), t) &&
                 (t < best_t || g.index[lane] > best_index)) {

@@ -9,6 +9,7 @@
 #include "demo_scene.h"
 #include "math/random.h"
 #include "scene/candidate_answer.h"
+#include "scene/random_probes.h"
 #include "scene/sphere_grid.h"
 
 // The candidates of a bundle of rays must hold every sphere that some ray of
@@ -17,20 +18,6 @@
 namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
-
-using generator = std::mt19937_64;
-
-double uniform(generator& rng, double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(rng);
-}
-
-vec3 random_unit(generator& rng) {
-    for (;;) {
-        const vec3 p(uniform(rng, -1, 1), uniform(rng, -1, 1), uniform(rng, -1, 1));
-        const double s = p.length_squared();
-        if (s > 1e-6 && s <= 1) return p / std::sqrt(s);
-    }
-}
 
 // A point of the ball; on its edge half of the time. The edge is pulled in
 // by a relative 1e-12 so that rounding cannot put the point outside.
@@ -86,8 +73,7 @@ const bundle_case demo_bundles[] = {
     {"a wide target", from_eye(vec3(0, 0.5, 0), 0.05, 4.0)},
     {"nearly as wide as long", from_eye(vec3(0, 0.5, 0), 4.0, 5.9)},
     {"short, among the small spheres", {vec3(2.3, 0.5, 1.7), 0.1, vec3(1.9, 0.45, 1.5), 0.2}},
-    {"a central line that skims the ground",
-     {vec3(0.3, 0.02, 9), 0.01, vec3(0.2, 0.0, 5), 0.01}},
+    {"a central line that skims the ground", {vec3(0.3, 0.02, 9), 0.01, vec3(0.2, 0.0, 5), 0.01}},
     {"a central line that grazes the glass sphere",
      {vec3(1, 1, 12), 0.02, vec3(0.99, 0.98, 2), 0.02}},
     {"wider than long: nothing is ruled out", {vec3(1, 1, 1), 3, vec3(2, 1, 1), 3}},
@@ -172,7 +158,8 @@ TEST(ray_bundle, candidates_keep_spheres_that_only_the_outermost_rays_hit) {
                 if (i % 4 == 3) side = random_unit(rng);
                 const double t = uniform(rng, 0.01, c.farthest);
                 const double inward = 1 - 1e-12;
-                const vec3 o = b.origin_center + (b.origin_radius * inward) * (t < 1 ? side : -side);
+                const vec3 o =
+                    b.origin_center + (b.origin_radius * inward) * (t < 1 ? side : -side);
                 const vec3 s = b.target_center + (b.target_radius * inward) * side;
                 const ray r(o, s - o);
                 const vec3 direction = unit_vector(r.direction());
@@ -190,7 +177,8 @@ TEST(ray_bundle, candidates_keep_spheres_that_only_the_outermost_rays_hit) {
                 const interval range(0.001, inf);
                 hit_record rec;
                 if (world.hit(rays[i], range, rec) &&
-                    rec.surface_material == static_cast<const sphere&>(*world.items[i]).surface_material)
+                    rec.surface_material ==
+                        static_cast<const sphere&>(*world.items[i]).surface_material)
                     ++own;
                 const auto verdict = same_answer_among(world, grid, among, rays[i], range);
                 if (!verdict) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scene/candidate_answer.h"
+#include "scene/random_probes.h"
 #include "scene/sphere_grid.h"
 
 // The two culling tests of sphere_group.h against the exact formula: the
@@ -23,26 +24,12 @@ namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
 
-using generator = std::mt19937_64;
-
-double uniform(generator& rng, double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(rng);
-}
-
 // 10^e for e uniform in [low, high].
 double log_uniform(generator& rng, double low, double high) {
     return std::pow(10.0, uniform(rng, low, high));
 }
 
 double random_sign(generator& rng) { return rng() % 2 == 0 ? 1.0 : -1.0; }
-
-vec3 random_unit(generator& rng) {
-    for (;;) {
-        const vec3 p(uniform(rng, -1, 1), uniform(rng, -1, 1), uniform(rng, -1, 1));
-        const double s = p.length_squared();
-        if (s > 1e-6 && s <= 1) return p / std::sqrt(s);
-    }
-}
 
 vec3 random_in_box(generator& rng, double half_side) {
     return vec3(uniform(rng, -half_side, half_side), uniform(rng, -half_side, half_side),
@@ -55,7 +42,9 @@ vec3 square_to(const vec3& v, generator& rng) { return unit_vector(cross(v, rand
 // A signed hair: the rim is missed (> 0) or cut (< 0) by `scale` times a
 // relative offset between 1e-16 and 1e-8, the range where the formula's
 // rounding decides between a hit and a miss.
-double hair(generator& rng, double scale) { return random_sign(rng) * scale * log_uniform(rng, -16, -8); }
+double hair(generator& rng, double scale) {
+    return random_sign(rng) * scale * log_uniform(rng, -16, -8);
+}
 
 // A ray from `origin` aimed at a point just off the rim of the sphere, as
 // seen from the origin, with its direction scaled by `length`.
@@ -83,8 +72,8 @@ using probe_maker = probe (*)(generator&);
 probe grazing_from_far_origins(generator& rng) {
     probe p{random_in_box(rng, 100), random_radius(rng, {0, 1e-9, 0.2, 1, 1e3}), {}};
     for (int i = 0; i < 8; ++i)
-        p.rays.push_back(
-            grazing(rng, p.center, p.radius, random_in_box(rng, 1024), std::ldexp(1.0, static_cast<int>(rng() % 61) - 30)));
+        p.rays.push_back(grazing(rng, p.center, p.radius, random_in_box(rng, 1024),
+                                 std::ldexp(1.0, static_cast<int>(rng() % 61) - 30)));
     return p;
 }
 
@@ -97,7 +86,8 @@ probe large_centres(generator& rng) {
         center[k] = random_sign(rng) * (uniform(rng, 0x1p19, 0x1p20 - radius) - 0.01);
     probe p{center, radius, {}};
     for (int i = 0; i < 8; ++i)
-        p.rays.push_back(grazing(rng, p.center, p.radius, random_in_box(rng, 1024), uniform(rng, 0.5, 2)));
+        p.rays.push_back(
+            grazing(rng, p.center, p.radius, random_in_box(rng, 1024), uniform(rng, 0.5, 2)));
     return p;
 }
 
@@ -111,7 +101,8 @@ probe near_an_origin_far_out(generator& rng) {
     const double distance = radius + log_uniform(rng, -4, -1);
     probe p{origin + distance * random_unit(rng), radius, {}};
     for (int i = 0; i < 8; ++i) {
-        const vec3 from = i % 2 == 0 ? origin : origin + log_uniform(rng, -4, -2) * random_unit(rng);
+        const vec3 from =
+            i % 2 == 0 ? origin : origin + log_uniform(rng, -4, -2) * random_unit(rng);
         p.rays.push_back(grazing(rng, p.center, p.radius, from, uniform(rng, 0.5, 2)));
     }
     return p;
@@ -154,8 +145,10 @@ probe from_the_surface_and_inside(generator& rng) {
         if (i % 4 == 1) origin = p.center + (radius * (1 + hair(rng, 1))) * n;
         if (i % 4 == 2) origin = p.center + (radius * uniform(rng, 0, 1)) * n;
         vec3 direction = random_unit(rng);
-        if (i % 4 == 3) direction = square_to(n, rng) + (random_sign(rng) * log_uniform(rng, -12, -2)) * n;
-        if (std::fabs(origin.x()) > 1024 || std::fabs(origin.y()) > 1024 || std::fabs(origin.z()) > 1024)
+        if (i % 4 == 3)
+            direction = square_to(n, rng) + (random_sign(rng) * log_uniform(rng, -12, -2)) * n;
+        if (std::fabs(origin.x()) > 1024 || std::fabs(origin.y()) > 1024 ||
+            std::fabs(origin.z()) > 1024)
             origin = start;
         p.rays.push_back(ray(origin, direction * log_uniform(rng, -6, 6)));
     }
@@ -169,21 +162,29 @@ probe from_the_surface_and_inside(generator& rng) {
 probe demo_shapes(generator& rng) {
     probe p{vec3(uniform(rng, -11, 11), 0.2, uniform(rng, -11, 11)), 0.2, {}};
     switch (rng() % 4) {
-        case 0: p = {vec3(0, -1000, 0), 1000, {}}; break;
-        case 1: p = {vec3(4 * static_cast<double>(rng() % 3) - 4, 1, 0), 1, {}}; break;
-        default: break;
+        case 0:
+            p = {vec3(0, -1000, 0), 1000, {}};
+            break;
+        case 1:
+            p = {vec3(4 * static_cast<double>(rng() % 3) - 4, 1, 0), 1, {}};
+            break;
+        default:
+            break;
     }
     for (int i = 0; i < 8; ++i) {
         if (p.radius == 1000 && i % 2 == 0) {
             // from a point of the ground, skimming it
-            const vec3 n = unit_vector(vec3(uniform(rng, -0.02, 0.02), 1, uniform(rng, -0.02, 0.02)));
+            const vec3 n =
+                unit_vector(vec3(uniform(rng, -0.02, 0.02), 1, uniform(rng, -0.02, 0.02)));
             const vec3 origin = p.center + p.radius * n;
-            const vec3 direction = square_to(n, rng) + (random_sign(rng) * log_uniform(rng, -9, -2)) * n;
+            const vec3 direction =
+                square_to(n, rng) + (random_sign(rng) * log_uniform(rng, -9, -2)) * n;
             p.rays.push_back(ray(origin, direction));
             continue;
         }
-        const vec3 eye = i % 3 == 0 ? vec3(13, 2, 3) + 0.05 * random_unit(rng)
-                                    : vec3(uniform(rng, -12, 12), uniform(rng, 0, 3), uniform(rng, -12, 12));
+        const vec3 eye =
+            i % 3 == 0 ? vec3(13, 2, 3) + 0.05 * random_unit(rng)
+                       : vec3(uniform(rng, -12, 12), uniform(rng, 0, 3), uniform(rng, -12, 12));
         p.rays.push_back(grazing(rng, p.center, p.radius, eye, uniform(rng, 0.1, 20)));
     }
     return p;
@@ -200,7 +201,8 @@ probe_set make_probes(probe_maker make, unsigned seed, int count) {
     const auto surface = std::make_shared<material>();
     for (int i = 0; i < count; ++i) {
         out.probes.push_back(make(rng));
-        out.world.add(std::make_shared<sphere>(out.probes.back().center, out.probes.back().radius, surface));
+        out.world.add(
+            std::make_shared<sphere>(out.probes.back().center, out.probes.back().radius, surface));
     }
     return out;
 }
@@ -347,7 +349,8 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
         const auto surface = std::make_shared<material>();
         for (int i = 0; i < 20000; ++i) {
             probes.push_back(leaving_a_surface(rng, c.lower == 0 ? 0.001 : c.lower));
-            world.add(std::make_shared<sphere>(probes.back().center, probes.back().radius, surface));
+            world.add(
+                std::make_shared<sphere>(probes.back().center, probes.back().radius, surface));
         }
         const sphere_grid grid(world);
         ASSERT_TRUE(grid.accelerated());
@@ -358,12 +361,10 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
             if (!sphere_grid::within_fast_domain(p.r, interval(c.lower, inf))) continue;
             ++in_domain;
             sphere_search search{c.lower, inf};
-            // The test's own condition, restated only to show that it holds
-            // often here; the check below does not depend on it.
+            // Counted only to show that the outward test fires often here;
+            // the check below does not depend on it.
             const sphere_coefficients k = sphere_coefficients_of(p.center, p.radius, p.r);
-            const double beta = -k.b;
-            skipped += (beta >= 0) & (beta <= k.a * search.outward_k2) &
-                       (k.c >= -beta * search.outward_k1);
+            skipped += search.moves_away(k);
 
             search.test(groups[i / 4], p.r, k.a, 1u << (i % 4));
             double t = -1;
@@ -374,14 +375,16 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
             if (found != exact || (exact && !same_bits(search.best_t, t))) {
                 ++failures;
                 ADD_FAILURE() << "formula " << exact << " t = " << t << ", search " << found
-                              << " t = " << search.best_t << ": " << describe(p.center, p.radius, p.r);
+                              << " t = " << search.best_t << ": "
+                              << describe(p.center, p.radius, p.r);
             }
         }
         EXPECT_GT(in_domain, probes.size() * 17 / 20);
         EXPECT_GT(accepted, probes.size() / 10);
         if (c.lower >= 0x1p-64) {
             EXPECT_GT(skipped, probes.size() / 10) << "the outward test must be exercised";
-            EXPECT_GT(accepted_near_lower, probes.size() / 100) << "exit roots near the lower bound";
+            EXPECT_GT(accepted_near_lower, probes.size() / 100)
+                << "exit roots near the lower bound";
         }
     }
 }
@@ -399,17 +402,19 @@ TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
         std::size_t inside = 0, beyond_accepted = 0, failures = 0;
         for (int i = 0; i < 200000 && failures < 10; ++i) {
             const double a = log_uniform(rng, -20, 20);
-            const double beta = log_uniform(rng, -3, 0) * (i % 2 == 0 ? 1.0 : 10.0) * a * search.outward_k2;
+            const double beta =
+                log_uniform(rng, -3, 0) * (i % 2 == 0 ? 1.0 : 10.0) * a * search.outward_k2;
             const double c = -beta * search.outward_k1 * (1 - log_uniform(rng, -16, 0));
             const sphere_coefficients k{a, -beta, c};
             double t = -1;
             const bool accepted = sphere_root_of(k, interval(lower, inf), t);
-            if ((beta >= 0) & (beta <= k.a * search.outward_k2) & (k.c >= -beta * search.outward_k1)) {
+            if ((beta >= 0) & (beta <= k.a * search.outward_k2) &
+                (k.c >= -beta * search.outward_k1)) {
                 ++inside;
                 if (accepted) {
                     ++failures;
-                    ADD_FAILURE() << "lower " << lower << ": a " << a << " beta " << beta << " c " << c
-                                  << " accepted t = " << t;
+                    ADD_FAILURE() << "lower " << lower << ": a " << a << " beta " << beta << " c "
+                                  << c << " accepted t = " << t;
                 }
             } else {
                 beyond_accepted += accepted;
