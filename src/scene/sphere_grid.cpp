@@ -71,7 +71,9 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
     standing_spheres = static_cast<int>(out_of_layer.size());
     if (layer.empty()) return;
 
-    // The layer's box, and the slack that covers the walk's rounding.
+    // The layer's box, and the slack that covers the walk's rounding. Queries
+    // clip their rays to its height only: the cell indices are clamped to the
+    // grid, which can only add cells to those asked.
     double low[3], high[3], extent = fast_origin_limit;
     double widest_reach = 0;
     for (int k = 0; k < 3; ++k) {
@@ -87,10 +89,8 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
     }
     for (int k = 0; k < 3; ++k) extent = std::max({extent, std::fabs(low[k]), std::fabs(high[k])});
     slack = 0x1p-30 * (fast_origin_limit + extent);
-    for (int k = 0; k < 3; ++k) {
-        layer_low[k] = low[k] - slack;
-        layer_high[k] = high[k] + slack;
-    }
+    layer_bottom = low[1] - slack;
+    layer_top = high[1] + slack;
 
     // About one sphere per cell, but no cell narrower than the layer's widest
     // sphere and no more than max_columns along an axis.
@@ -104,13 +104,11 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
         edges[k].back() = std::max(edges[k].back(), high[k]);
     }
 
-    // Each cell, grown by the slack, lists every sphere whose box it meets.
+    // Each window, grown by the slack, lists every sphere whose box it meets.
     const int nx = columns(0), nz = columns(2);
     row_length = static_cast<std::size_t>(nx);
     last_index[0] = nx - 1;
     last_index[2] = nz - 1;
-    std::vector<std::vector<listed>> in_cell(static_cast<std::size_t>(nx) *
-                                             static_cast<std::size_t>(nz));
     auto overlapping = [&](int axis, double from, double to) {
         const std::vector<double>& e = edges[axis];
         int first = 0, last = static_cast<int>(e.size()) - 2;
@@ -118,27 +116,36 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
         while (last >= first && e[static_cast<std::size_t>(last)] - slack > to) --last;
         return std::make_pair(first, last);
     };
-    for (const listed& m : layer) {
-        const auto [x_first, x_last] =
-            overlapping(0, m.source->center[0] - m.reach, m.source->center[0] + m.reach);
-        const auto [z_first, z_last] =
-            overlapping(2, m.source->center[2] - m.reach, m.source->center[2] + m.reach);
-        for (int k = z_first; k <= z_last; ++k)
-            for (int i = x_first; i <= x_last; ++i)
-                in_cell[static_cast<std::size_t>(i + k * nx)].push_back(m);
-    }
-    for (const std::vector<listed>& here : in_cell) {
-        const auto first = static_cast<std::uint32_t>(groups.size());
-        pack(groups, here);
-        cells.push_back({first, static_cast<std::uint32_t>(groups.size()) - first});
+    for (int kind = 0; kind < window_span * window_span; ++kind) {
+        const int wide = kind % window_span, deep = kind / window_span;
+        std::vector<std::vector<listed>> in_window(static_cast<std::size_t>(nx) *
+                                                   static_cast<std::size_t>(nz));
+        for (const listed& m : layer) {
+            const auto [x_first, x_last] =
+                overlapping(0, m.source->center[0] - m.reach, m.source->center[0] + m.reach);
+            const auto [z_first, z_last] =
+                overlapping(2, m.source->center[2] - m.reach, m.source->center[2] + m.reach);
+            for (int k = std::max(0, z_first - deep); k <= std::min(z_last, nz - 1 - deep); ++k)
+                for (int i = std::max(0, x_first - wide); i <= std::min(x_last, nx - 1 - wide); ++i)
+                    in_window[static_cast<std::size_t>(i + k * nx)].push_back(m);
+        }
+        // Windows that would reach past the grid's last row or column stay
+        // empty; no query asks them.
+        for (const std::vector<listed>& here : in_window) {
+            const auto first = static_cast<std::uint32_t>(groups.size());
+            pack(groups, here);
+            windows[kind].push_back({first, static_cast<std::uint32_t>(groups.size()) - first});
+        }
     }
 }
 
+// The layer first: its clip then depends on the ray alone, not on what the
+// standing spheres gave, and the two parts of the search can overlap.
 sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
     const group_query q(r);
     sphere_search found{ray_t.lower, ray_t.upper};
+    if (!windows[0].empty()) walk(r, q, found);
     for (const sphere_group& g : standing) found.test(g, r, q);
-    if (!cells.empty()) walk(r, q, found);
     return found;
 }
 
@@ -147,15 +154,14 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
     const vec3& origin = r.origin();
     const vec3& direction = r.direction();
 
-    // The part of the ray inside the layer's box, beyond the lower bound and
-    // short of the nearest hit so far. Minima and maxima rather than tests:
-    // the signs of a random direction are anyone's guess.
-    double inverse[3];
+    // The part of the ray within the layer's height, beyond the lower bound
+    // and short of the nearest hit so far. Minima and maxima rather than
+    // tests: the sign of a random direction is anyone's guess.
     double t_low = found.lower, t_high = found.best_t;
-    for (int k = 0; k < 3; ++k) {
-        inverse[k] = 1 / direction[k];
-        const double t_a = (layer_low[k] - origin[k]) * inverse[k];
-        const double t_b = (layer_high[k] - origin[k]) * inverse[k];
+    {
+        const double inverse = 1 / direction[1];
+        const double t_a = (layer_bottom - origin[1]) * inverse;
+        const double t_b = (layer_top - origin[1]) * inverse;
         t_low = std::max(t_low, std::min(t_a, t_b));
         t_high = std::min(t_high, std::max(t_a, t_b));
     }
@@ -167,8 +173,9 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
             std::min(std::max((position - first_edge) * inverse_size, 0.0), top));
     };
 
-    // Most rays cross the layer within a cell or two: then the cells under
-    // the segment's box are asked at once, in any order.
+    // Most rays cross the layer within a few cells: then the one window that
+    // covers the cells under the segment's box is asked, its spheres in any
+    // order.
     {
         const double x_top = last_index[0], z_top = last_index[2];
         const double x_a = origin[0] + t_low * direction[0],
@@ -179,19 +186,18 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
         const int x_last = index_of(std::max(x_a, x_b) + slack, edges[0][0], x_top);
         const int z_first = index_of(std::min(z_a, z_b) - slack, edges[2][0], z_top);
         const int z_last = index_of(std::max(z_a, z_b) + slack, edges[2][0], z_top);
-        if ((x_last - x_first) + (z_last - z_first) <= 1) {
-            for (int k = z_first; k <= z_last; ++k)
-                for (int i = x_first; i <= x_last; ++i) {
-                    const cell& c =
-                        cells[static_cast<std::size_t>(i) + static_cast<std::size_t>(k) * row_length];
-                    for (std::uint32_t g = c.first; g < c.first + c.count; ++g)
-                        found.test(groups[g], r, q);
-                }
+        const int wide = x_last - x_first, deep = z_last - z_first;
+        if ((wide < window_span) & (deep < window_span)) {
+            const cell& c =
+                windows[wide + window_span * deep][static_cast<std::size_t>(x_first) +
+                                                   static_cast<std::size_t>(z_first) * row_length];
+            for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g], r, q);
             return;
         }
     }
 
-    // Columns run across the major horizontal axis m, rows along the minor n.
+    // Longer segments walk the single cells. Columns run across the major
+    // horizontal axis m, rows along the minor n.
     const int m = std::fabs(direction[0]) >= std::fabs(direction[2]) ? 0 : 2;
     const int n = 2 - m;
     const double* const column_edges = edges[m].data();
@@ -201,20 +207,21 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
     const std::size_t column_stride = m == 0 ? 1 : row_length;
     const std::size_t row_stride = m == 0 ? row_length : 1;
 
+    const double inverse_m = 1 / direction[m];
     const int step = direction[m] > 0 ? 1 : -1;
     const int exit_side = direction[m] > 0 ? 1 : 0;  // the far edge of a column
     int column = index_of(origin[m] + t_low * direction[m], column_edges[0], column_top);
     double t_in = t_low;
     for (;;) {
-        const double t_exit = (column_edges[column + exit_side] - origin[m]) * inverse[m];
+        const double t_exit = (column_edges[column + exit_side] - origin[m]) * inverse_m;
         const double t_out = std::min(t_exit, t_high);
         const double n_in = origin[n] + t_in * direction[n];
         const double n_out = origin[n] + t_out * direction[n];
         const int first_row = index_of(std::min(n_in, n_out) - slack, row_origin, row_top);
         const int last_row = index_of(std::max(n_in, n_out) + slack, row_origin, row_top);
         for (int row = first_row; row <= last_row; ++row) {
-            const cell& c = cells[static_cast<std::size_t>(column) * column_stride +
-                                  static_cast<std::size_t>(row) * row_stride];
+            const cell& c = windows[0][static_cast<std::size_t>(column) * column_stride +
+                                       static_cast<std::size_t>(row) * row_stride];
             for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g], r, q);
         }
         t_high = std::min(t_high, found.best_t);

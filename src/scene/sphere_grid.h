@@ -16,22 +16,26 @@
 // the median stand out; every query asks them, four at a time, through the
 // quick test of sphere_group.h. The others are sorted into a grid of square
 // cells over the ground plane (x and z), about one sphere to a cell. A query
-// clips its ray to the layer's box. When the clipped segment lies over one or
-// two cells, as it does for most rays (they cross a thin layer), it asks
-// those; otherwise it walks the columns of cells along its major horizontal
-// axis in the ray's direction, asks in each column the cells that the ray's
-// minor-axis span over that column touches, and stops after the column whose
-// far edge lies beyond the nearest hit so far.
+// asks the layer first and the standing spheres after it. It clips its ray to
+// the layer's height (the grid's sides are left to the clamping of the cell
+// indices, which only adds cells). When the clipped segment lies over at most
+// three by three cells, as it does for most rays (they cross a thin layer), it
+// asks the one window of cells that covers them, which lists their spheres
+// together; otherwise it walks the columns of cells along its major
+// horizontal axis in the ray's direction, asks in each column the cells that
+// the ray's minor-axis span over that column touches, and stops after the
+// column whose far edge lies beyond the nearest hit so far.
 //
 // Why no sphere is ever skipped. A sphere's accepted root puts the exact
 // point origin + t·direction within sqrt(64u)·R of its surface (the first
 // step of may_hit's argument in sphere_group.h), so inside its padded box,
-// whose pad is far larger, and so inside the layer's box. Each cell lists
-// every sphere whose padded box meets the cell grown by δ on all sides, and
-// δ, about 2^-30 of the scene's extent, exceeds every rounding error of the
-// clip, the cell indices, the edge parameters and the minor-axis spans by
-// many orders of magnitude. So the cell that holds the exact point, or a
-// neighbour within δ of it, is among those asked, and it lists the sphere.
+// whose pad is far larger, and so inside the layer's box. Each cell, and each
+// window, lists every sphere whose padded box meets it grown by δ on all
+// sides, and δ, about 2^-30 of the scene's extent, exceeds every rounding
+// error of the clip, the cell indices, the edge parameters and the minor-axis
+// spans by many orders of magnitude. So the cell that holds the exact point,
+// or a neighbour within δ of it, is among those asked (or within the window
+// asked), and it lists the sphere.
 // The walk stops only after a column whose far edge the ray crosses beyond
 // the nearest root so far, by more than its rounding: every sphere not yet
 // asked can only be hit farther along, and cannot even tie.
@@ -154,14 +158,19 @@ private:
     int standing_spheres = 0;
 
     // The layer: cell (i, k) spans [edges[0][i], edges[0][i + 1]] in x and
-    // [edges[2][k], edges[2][k + 1]] in z and is cells[i + k * columns(0)].
-    std::vector<double> edges[3];      // x and z only; edges[1] stays empty
-    std::size_t row_length = 0;        // columns(0), the cells of a row
-    double last_index[3] = {0, 0, 0};  // columns(k) - 1 as a double, for clamping (x and z)
-    double inverse_size = 0;           // 1 / the cells' side
-    double layer_low[3] = {0, 0, 0}, layer_high[3] = {0, 0, 0};  // grown by slack
-    double slack = 0;                                            // δ
-    std::vector<cell> cells;
+    // [edges[2][k], edges[2][k + 1]] in z and is windows[0][i + k * columns(0)].
+    std::vector<double> edges[3];            // x and z only; edges[1] stays empty
+    std::size_t row_length = 0;              // columns(0), the cells of a row
+    double last_index[3] = {0, 0, 0};        // columns(k) - 1 as a double, for clamping (x and z)
+    double inverse_size = 0;                 // 1 / the cells' side
+    double layer_bottom = 0, layer_top = 0;  // the layer's height, grown by slack
+    double slack = 0;                        // δ
+
+    // Window (i, k) of kind w + d * window_span lists the spheres of cells
+    // i to i + w and k to k + d, for w and d below window_span: the single
+    // cells are kind 0, a block of three by three cells is the largest.
+    static constexpr int window_span = 3;
+    std::vector<cell> windows[window_span * window_span];
     std::vector<sphere_group> groups;
 };
 

@@ -150,7 +150,8 @@ TEST(sphere_grid, matches_the_list_on_crafted_rays) {
 // are hardest for its walk. Long, nearly horizontal rays cross many columns
 // and rows; rays run along cell edges and through cell corners, where a
 // rounding could step into the wrong cell; rays start beyond the layer and
-// come down into it, or skim its top.
+// come down into it, skim its top, or cross its height beyond the grid's
+// sides, where only the clamping of the cell indices keeps them on the grid.
 TEST(sphere_grid, matches_the_list_where_the_walk_is_hardest) {
     std::mt19937_64 rng(314);
     std::uniform_real_distribution<double> across(-6, 6), height(0.05, 0.3), size(0.1, 0.3),
@@ -173,7 +174,7 @@ TEST(sphere_grid, matches_the_list_where_the_walk_is_hardest) {
     std::size_t failures = 0, hits = 0;
     for (int i = 0; i < 60000 && failures < 10; ++i) {
         ray r;
-        switch (i % 6) {
+        switch (i % 7) {
             case 0:  // long and nearly level, through the layer
                 r = ray(vec3(across(rng) * 2, height(rng), across(rng) * 2),
                         vec3(unit(rng), 1e-3 * unit(rng), unit(rng)));
@@ -197,6 +198,13 @@ TEST(sphere_grid, matches_the_list_where_the_walk_is_hardest) {
                 r = ray(vec3(-9, 0.6 + 0.01 * unit(rng), across(rng)),
                         vec3(1, -0.06 + 0.01 * unit(rng), 0.2 * unit(rng)));
                 break;
+            case 5: {  // low, from beyond a side of the grid, towards it or away
+                const double side = i % 14 == 5 ? 9 + 20 * height(rng) : -(9 + 20 * height(rng));
+                const vec3 from = i % 28 < 14 ? vec3(side, height(rng), across(rng))
+                                              : vec3(across(rng), height(rng), side);
+                r = ray(from, vec3(unit(rng), 0.3 * unit(rng), unit(rng)));
+                break;
+            }
             default: {  // leaving a surface, as scattered rays do
                 const sphere& s = sphere_in(world, 1 + static_cast<std::size_t>(i) % 900);
                 const vec3 n = unit_vector(vec3(unit(rng), unit(rng), unit(rng)));
