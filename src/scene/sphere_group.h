@@ -66,18 +66,24 @@ struct group_query {
 #endif
     double length_squared;  // |direction|², for the exact formula
     explicit group_query(const ray& r) : length_squared(r.direction().length_squared()) {
-        for (int k = 0; k < 3; ++k) {
 #if defined(__SSE2__)
-            origin[k] = _mm_set1_ps(static_cast<float>(r.origin()[k]));
-            direction[k] = _mm_set1_ps(static_cast<float>(r.direction()[k]));
+        // Two components at a time: the same floats as one conversion each.
+        const __m128 o_xy = _mm_cvtpd_ps(_mm_loadu_pd(&r.origin().e[0]));
+        const __m128 d_xy = _mm_cvtpd_ps(_mm_loadu_pd(&r.direction().e[0]));
+        const __m128 z_a = _mm_cvtpd_ps(_mm_set_pd(length_squared, r.origin()[2]));
+        const __m128 d_z = _mm_cvtpd_ps(_mm_load_sd(&r.direction().e[2]));
+        origin[0] = _mm_shuffle_ps(o_xy, o_xy, _MM_SHUFFLE(0, 0, 0, 0));
+        origin[1] = _mm_shuffle_ps(o_xy, o_xy, _MM_SHUFFLE(1, 1, 1, 1));
+        origin[2] = _mm_shuffle_ps(z_a, z_a, _MM_SHUFFLE(0, 0, 0, 0));
+        direction[0] = _mm_shuffle_ps(d_xy, d_xy, _MM_SHUFFLE(0, 0, 0, 0));
+        direction[1] = _mm_shuffle_ps(d_xy, d_xy, _MM_SHUFFLE(1, 1, 1, 1));
+        direction[2] = _mm_shuffle_ps(d_z, d_z, _MM_SHUFFLE(0, 0, 0, 0));
+        a = _mm_shuffle_ps(z_a, z_a, _MM_SHUFFLE(1, 1, 1, 1));
 #else
+        for (int k = 0; k < 3; ++k) {
             origin[k] = static_cast<float>(r.origin()[k]);
             direction[k] = static_cast<float>(r.direction()[k]);
-#endif
         }
-#if defined(__SSE2__)
-        a = _mm_set1_ps(static_cast<float>(length_squared));
-#else
         a = static_cast<float>(length_squared);
 #endif
     }
