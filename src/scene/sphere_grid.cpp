@@ -8,6 +8,9 @@ namespace {
 
 constexpr double position_limit = 0x1p+20;  // larger scenes go to the list
 constexpr int max_columns = 1024;           // per axis; bounds the grid's memory
+// Windows hold each sphere in about fourteen lists at one sphere per cell;
+// grids of more cells keep single cells only, which bounds their memory.
+constexpr int max_windowed_cells = 4096;
 
 // The walk's stopping test allows the far edge's parameter this much
 // relative rounding (a few units in the last place would do).
@@ -116,6 +119,7 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
         while (last >= first && e[static_cast<std::size_t>(last)] - slack > to) --last;
         return std::make_pair(first, last);
     };
+    window_span = nx * nz <= max_windowed_cells ? max_window_span : 1;
     for (int kind = 0; kind < window_span * window_span; ++kind) {
         const int wide = kind % window_span, deep = kind / window_span;
         std::vector<std::vector<listed>> in_window(static_cast<std::size_t>(nx) *
@@ -140,7 +144,8 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
 }
 
 // The layer first: its clip then depends on the ray alone, not on what the
-// standing spheres gave, and the two parts of the search can overlap.
+// standing spheres gave, and the standing spheres' float tests need nothing
+// from the layer's search.
 sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
     const group_query q(r);
     sphere_search found{ray_t.lower, ray_t.upper};
@@ -155,8 +160,9 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
     const vec3& direction = r.direction();
 
     // The part of the ray within the layer's height, beyond the lower bound
-    // and short of the nearest hit so far. Minima and maxima rather than
-    // tests: the sign of a random direction is anyone's guess.
+    // and not beyond the upper one (nothing has been asked yet). Minima and
+    // maxima rather than tests: the sign of a random direction is anyone's
+    // guess.
     double t_low = found.lower, t_high = found.best_t;
     {
         const double inverse = 1 / direction[1];
@@ -188,7 +194,7 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
         const int z_last = index_of(std::max(z_a, z_b) + slack, edges[2][0], z_top);
         const int wide = x_last - x_first, deep = z_last - z_first;
         if ((wide < window_span) & (deep < window_span)) {
-            const cell& c =
+            const group_range& c =
                 windows[wide + window_span * deep][static_cast<std::size_t>(x_first) +
                                                    static_cast<std::size_t>(z_first) * row_length];
             for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g], r, q);
@@ -220,8 +226,8 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
         const int first_row = index_of(std::min(n_in, n_out) - slack, row_origin, row_top);
         const int last_row = index_of(std::max(n_in, n_out) + slack, row_origin, row_top);
         for (int row = first_row; row <= last_row; ++row) {
-            const cell& c = windows[0][static_cast<std::size_t>(column) * column_stride +
-                                       static_cast<std::size_t>(row) * row_stride];
+            const group_range& c = windows[0][static_cast<std::size_t>(column) * column_stride +
+                                              static_cast<std::size_t>(row) * row_stride];
             for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g], r, q);
         }
         t_high = std::min(t_high, found.best_t);

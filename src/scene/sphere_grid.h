@@ -24,7 +24,8 @@
 // together; otherwise it walks the columns of cells along its major
 // horizontal axis in the ray's direction, asks in each column the cells that
 // the ray's minor-axis span over that column touches, and stops after the
-// column whose far edge lies beyond the nearest hit so far.
+// column whose far edge lies beyond the nearest hit so far, or beyond the
+// end of the segment.
 //
 // Why no sphere is ever skipped. A sphere's accepted root puts the exact
 // point origin + t·direction within sqrt(64u)·R of its surface (the first
@@ -33,9 +34,11 @@
 // window, lists every sphere whose padded box meets it grown by δ on all
 // sides, and δ, about 2^-30 of the scene's extent, exceeds every rounding
 // error of the clip, the cell indices, the edge parameters and the minor-axis
-// spans by many orders of magnitude. So the cell that holds the exact point,
-// or a neighbour within δ of it, is among those asked (or within the window
-// asked), and it lists the sphere.
+// spans by many orders of magnitude, wherever the ray is over the grid. (An
+// end of the segment far beyond a side of the grid may round by more, but it
+// stays beyond that side, which the clamping maps to the same edge cell.) So
+// the cell that holds the exact point, or a neighbour within δ of it, is
+// among those asked (or within the window asked), and it lists the sphere.
 // The walk stops only after a column whose far edge the ray crosses beyond
 // the nearest root so far, by more than its rounding: every sphere not yet
 // asked can only be hit farther along, and cannot even tie.
@@ -129,10 +132,12 @@ public:
     // The shape chosen for the scene, for tests and benchmarks.
     int standing_count() const { return standing_spheres; }
     int columns(int axis) const { return static_cast<int>(edges[axis].size()) - 1; }
+    int window_width() const { return window_span; }  // cells along a side of the widest window
 
 private:
-    struct cell {
-        std::uint32_t first;  // its groups are groups[first, first + count)
+    // The groups of one cell or one window: groups[first, first + count).
+    struct group_range {
+        std::uint32_t first;
         std::uint32_t count;
     };
 
@@ -146,7 +151,8 @@ private:
         return found;
     }
 
-    // Asks the cells of the grid along the ray, nearest column first.
+    // Asks the one window under a short segment of the ray within the layer,
+    // or walks the cells along a long one, nearest column first.
     void walk(const ray& r, const group_query& q, sphere_search& found) const;
 
     hittable_list reference;  // answers every query outside the fast domain
@@ -169,8 +175,9 @@ private:
     // Window (i, k) of kind w + d * window_span lists the spheres of cells
     // i to i + w and k to k + d, for w and d below window_span: the single
     // cells are kind 0, a block of three by three cells is the largest.
-    static constexpr int window_span = 3;
-    std::vector<cell> windows[window_span * window_span];
+    static constexpr int max_window_span = 3;
+    int window_span = 1;
+    std::vector<group_range> windows[max_window_span * max_window_span];
     std::vector<sphere_group> groups;
 };
 

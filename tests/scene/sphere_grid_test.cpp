@@ -151,78 +151,130 @@ TEST(sphere_grid, matches_the_list_on_crafted_rays) {
 // and rows; rays run along cell edges and through cell corners, where a
 // rounding could step into the wrong cell; rays start beyond the layer and
 // come down into it, skim its top, or cross its height beyond the grid's
-// sides, where only the clamping of the cell indices keeps them on the grid.
-TEST(sphere_grid, matches_the_list_where_the_walk_is_hardest) {
+// sides, towards a sphere of the layer or away from it, where only the
+// clamping of the cell indices keeps them on the grid. Rays that hit are asked
+// again with the upper bound at the hit and just short of it. A small layer
+// is asked through windows of cells, a wide one through single cells.
+struct layer_layout {
+    int spheres;
+    double half_width;  // of the square the small spheres lie in
+    int window_width;   // the widest window the grid keeps
+};
+
+void PrintTo(const layer_layout& layout, std::ostream* out) {
+    *out << layout.spheres << " small spheres within " << layout.half_width << " of the centre";
+}
+
+class walk_is_hardest : public ::testing::TestWithParam<layer_layout> {};
+
+TEST_P(walk_is_hardest, matches_the_list) {
+    const layer_layout layout = GetParam();
+    const double scale = layout.half_width / 6;  // the rays below were drawn for a width of 6
     std::mt19937_64 rng(314);
     std::uniform_real_distribution<double> across(-6, 6), height(0.05, 0.3), size(0.1, 0.3),
         unit(-1, 1), tiny(-1e-9, 1e-9);
     hittable_list world;
     world.add(std::make_shared<sphere>(vec3(0, -1000, 0), 1000, std::make_shared<material>()));
-    for (int i = 0; i < 900; ++i) {
+    for (int i = 0; i < layout.spheres; ++i) {
         const double r = i % 50 == 0 ? 0.0 : size(rng);
-        world.add(std::make_shared<sphere>(vec3(across(rng), height(rng), across(rng)), r,
-                                           std::make_shared<material>()));
+        world.add(
+            std::make_shared<sphere>(vec3(scale * across(rng), height(rng), scale * across(rng)), r,
+                                     std::make_shared<material>()));
     }
-    for (const vec3& c : {vec3(0, 1.5, 0), vec3(-3, 2, 2), vec3(4, 1, -1)})
+    const vec3 large_centers[] = {vec3(0, 1.5, 0), vec3(-3, 2, 2), vec3(4, 1, -1)};
+    for (const vec3& c : large_centers)
         world.add(std::make_shared<sphere>(c, 1.5, std::make_shared<material>()));
     const sphere_grid grid(world);
     ASSERT_TRUE(grid.accelerated());
     ASSERT_EQ(grid.standing_count(), 4);  // the ground and the three large ones
     ASSERT_GT(grid.columns(0), 4);
     ASSERT_GT(grid.columns(2), 4);
+    ASSERT_EQ(grid.window_width(), layout.window_width);
+    auto layer_sphere = [&](std::size_t i) -> const sphere& {
+        return sphere_in(world, 1 + i % static_cast<std::size_t>(layout.spheres));
+    };
 
-    std::size_t failures = 0, hits = 0;
+    std::size_t failures = 0, hits = 0, from_beyond = 0;
+    auto check = [&](const ray& r, const interval& range) {
+        const auto verdict = same_answer(world, grid, r, range);
+        if (!verdict) {
+            ++failures;
+            ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
+        }
+    };
     for (int i = 0; i < 60000 && failures < 10; ++i) {
         ray r;
         switch (i % 7) {
             case 0:  // long and nearly level, through the layer
-                r = ray(vec3(across(rng) * 2, height(rng), across(rng) * 2),
+                r = ray(vec3(across(rng) * 2 * scale, height(rng), across(rng) * 2 * scale),
                         vec3(unit(rng), 1e-3 * unit(rng), unit(rng)));
                 break;
             case 1: {  // along a line of constant x or z through the layer
-                const double along = std::round(across(rng));
-                r = i % 12 == 1 ? ray(vec3(along, height(rng), -8), vec3(tiny(rng), 1e-4, 1))
-                                : ray(vec3(-8, height(rng), along), vec3(1, -1e-4, tiny(rng)));
+                const double along = std::round(across(rng) * scale);
+                const double start = -8 * scale;
+                r = i % 12 == 1 ? ray(vec3(along, height(rng), start), vec3(tiny(rng), 1e-4, 1))
+                                : ray(vec3(start, height(rng), along), vec3(1, -1e-4, tiny(rng)));
                 break;
             }
             case 2: {  // diagonal, through cell corners
-                const double start = std::round(across(rng));
+                const double start = std::round(across(rng) * scale);
                 r = ray(vec3(start, 0.2, start), vec3(1, tiny(rng), 1 + tiny(rng)));
                 break;
             }
             case 3:  // from above and outside the layer, coming down into it
-                r = ray(vec3(across(rng) * 3, 3 + 10 * height(rng), across(rng) * 3),
-                        vec3(unit(rng), -std::fabs(unit(rng)) - 0.01, unit(rng)));
+                r = ray(
+                    vec3(across(rng) * 3 * scale, 3 + 10 * height(rng), across(rng) * 3 * scale),
+                    vec3(unit(rng), -std::fabs(unit(rng)) - 0.01, unit(rng)));
                 break;
             case 4:  // skimming the top of the layer
-                r = ray(vec3(-9, 0.6 + 0.01 * unit(rng), across(rng)),
+                r = ray(vec3(-9 * scale, 0.6 + 0.01 * unit(rng), across(rng) * scale),
                         vec3(1, -0.06 + 0.01 * unit(rng), 0.2 * unit(rng)));
                 break;
-            case 5: {  // low, from beyond a side of the grid, towards it or away
-                const double side = i % 14 == 5 ? 9 + 20 * height(rng) : -(9 + 20 * height(rng));
-                const vec3 from = i % 28 < 14 ? vec3(side, height(rng), across(rng))
-                                              : vec3(across(rng), height(rng), side);
-                r = ray(from, vec3(unit(rng), 0.3 * unit(rng), unit(rng)));
+            case 5: {  // low, from beyond a side of the grid, at a sphere or away from it
+                const double side = (i % 14 == 5 ? 1 : -1) * (9 + 20 * height(rng)) * scale;
+                const vec3 from = i % 28 < 14 ? vec3(side, height(rng), across(rng) * scale)
+                                              : vec3(across(rng) * scale, height(rng), side);
+                const sphere& target = layer_sphere(static_cast<std::size_t>(i) / 7);
+                const vec3 towards = target.center +
+                                     0.5 * target.radius * vec3(unit(rng), unit(rng), unit(rng)) -
+                                     from;
+                r = ray(from, i % 56 < 28 ? towards : -towards);
                 break;
             }
             default: {  // leaving a surface, as scattered rays do
-                const sphere& s = sphere_in(world, 1 + static_cast<std::size_t>(i) % 900);
+                const sphere& s = layer_sphere(static_cast<std::size_t>(i));
                 const vec3 n = unit_vector(vec3(unit(rng), unit(rng), unit(rng)));
                 r = ray(s.center + s.radius * n, n + vec3(unit(rng), unit(rng), unit(rng)));
                 break;
             }
         }
         const interval range(0.001, inf);
+        check(r, range);
         hit_record rec;
-        hits += world.hit(r, range, rec);
-        const auto verdict = same_answer(world, grid, r, range);
-        if (!verdict) {
-            ++failures;
-            ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
+        if (!world.hit(r, range, rec)) continue;
+        ++hits;
+        // a sphere of the layer, reached from beyond the grid's sides: above
+        // the ground (which lies below y = 0) and on none of the large ones
+        if (i % 7 == 5 && rec.hit_point.y() > 1e-6) {
+            bool on_large = false;
+            for (const vec3& c : large_centers)
+                on_large |= std::fabs((rec.hit_point - c).length() - 1.5) < 1e-6;
+            from_beyond += !on_large;
         }
+        if (i % 4 != 0) continue;
+        check(r, interval(0.001, rec.t));
+        check(r, interval(0.001, std::nextafter(rec.t, 0.0)));
     }
-    EXPECT_GT(hits, 30000u);  // the rays do reach the spheres
+    EXPECT_GT(hits, 30000u);        // the rays do reach the spheres
+    EXPECT_GT(from_beyond, 1000u);  // and the layer, from beyond its sides
 }
+
+INSTANTIATE_TEST_SUITE_P(sphere_grid, walk_is_hardest,
+                         ::testing::Values(layer_layout{900, 6, 3}, layer_layout{6000, 45, 1}),
+                         [](const ::testing::TestParamInfo<layer_layout>& layout) {
+                             return layout.param.window_width > 1 ? "through_windows"
+                                                                  : "through_single_cells";
+                         });
 
 // The queries that must not take the fast path still get the list's answer.
 TEST(sphere_grid, non_finite_and_degenerate_queries_fall_back_to_the_list) {
