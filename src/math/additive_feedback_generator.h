@@ -68,6 +68,13 @@ public:
     int ready_count() const { return ready; }
     int take_ready() { return static_cast<int>(out[--ready]); }
 
+    // The next `count` ready values at once (at least that many must be
+    // ready): the first to be taken is the last of the block.
+    const std::uint32_t* take_ready_block(int count) {
+        ready -= count;
+        return out + ready;
+    }
+
     // Hides the values made but not taken, so that ready_count() is 0 while
     // another source is in use, and shows them again afterwards.
     void hold() {

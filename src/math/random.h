@@ -7,6 +7,9 @@
 // come from that lock-free copy; otherwise from rand itself. Tests may replace
 // the source to record or replay draws.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "math/additive_feedback_generator.h"
 
 // A replacement for the C library's generator: yields values as rand would.
@@ -48,10 +51,28 @@ inline double random_double() {
     return value / 2147483648.0;
 }
 
-// One draw mapped to [min, max): (r * (max - min)) + min, the width taken first.
-// (The last addition may round up to max itself for some ranges.)
-inline double random_double(double min, double max) {
+// `count` draws in a row, each as random_double() gives it, the first in
+// draws[0]: one test of the ready values for all of them when the copy of
+// rand holds enough, one at a time otherwise.
+template <std::size_t count>
+inline void random_doubles(double (&draws)[count]) {
+    constexpr int n = static_cast<int>(count);
+    if (random_detail::fast_copy.ready_count() >= n) {
+        const std::uint32_t* block = random_detail::fast_copy.take_ready_block(n);
+        for (std::size_t i = 0; i < count; ++i)
+            draws[i] = static_cast<int>(block[count - 1 - i]) / 2147483648.0;
+        return;
+    }
+    for (double& draw : draws) draw = random_double();
+}
+
+// A draw r in [0, 1) mapped to [min, max): (r * (max - min)) + min, the
+// width taken first. (The last addition may round up to max itself for some
+// ranges.)
+inline double map_draw(double r, double min, double max) {
     const double d = max - min;
-    const double r = random_double();
     return r * d + min;
 }
+
+// One draw mapped to [min, max).
+inline double random_double(double min, double max) { return map_draw(random_double(), min, max); }

@@ -19,8 +19,10 @@ inline vec3 random_unit_vector() {
 // A point strictly inside the unit disk in z = 0; the first draw becomes y.
 inline vec3 random_in_unit_disk() {
     for (;;) {
-        const double a = random_double(-1.0, 1.0);
-        const double b = random_double(-1.0, 1.0);
+        double draws[2];
+        random_doubles(draws);
+        const double a = map_draw(draws[0], -1.0, 1.0);
+        const double b = map_draw(draws[1], -1.0, 1.0);
         const vec3 p(b, a, 0.0);
         if (p.length_squared() < 1.0) return p;
     }

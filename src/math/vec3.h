@@ -46,17 +46,16 @@ public:
 
     // Three draws, one statement each: the first becomes z, then y, then x.
     static vec3 random() {
-        const double z = random_double();
-        const double y = random_double();
-        const double x = random_double();
-        return vec3(x, y, z);
+        double draws[3];
+        random_doubles(draws);
+        return vec3(draws[2], draws[1], draws[0]);
     }
 
     static vec3 random(double min, double max) {
-        const double z = random_double(min, max);
-        const double y = random_double(min, max);
-        const double x = random_double(min, max);
-        return vec3(x, y, z);
+        double draws[3];
+        random_doubles(draws);
+        return vec3(map_draw(draws[2], min, max), map_draw(draws[1], min, max),
+                    map_draw(draws[0], min, max));
     }
 };
 

@@ -163,8 +163,10 @@ ray camera::get_ray(int i, int j) const {
 }
 
 vec3 camera::sample_square() const {
-    const double y = random_double() - 0.5;
-    const double x = random_double() - 0.5;
+    double draws[2];
+    random_doubles(draws);
+    const double y = draws[0] - 0.5;
+    const double x = draws[1] - 0.5;
     return vec3(x, y, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "draw_script.h"
@@ -91,6 +92,39 @@ TEST(next_random_value, follows_rand_across_blocks_and_replacements) {
     }
     std::srand(1);
     for (std::size_t i = 0; i < drawn.size(); ++i) ASSERT_EQ(drawn[i], std::rand()) << "draw " << i;
+}
+
+// Draws taken two or three at a time are the sequence's next values in
+// order, also where a block of the copy runs out in the middle of them (the
+// pattern below leaves one or two values at some block ends) and while a
+// replacement holds the sequence.
+TEST(random_doubles, take_the_next_values_in_order_across_blocks_and_replacements) {
+    restart_random_sequence();
+    std::vector<double> drawn;
+    for (int i = 0; i < 20'000; ++i) {
+        if (i % 3 == 0) {
+            double three[3];
+            random_doubles(three);
+            drawn.insert(drawn.end(), std::begin(three), std::end(three));
+        } else if (i % 3 == 1) {
+            double two[2];
+            random_doubles(two);
+            drawn.insert(drawn.end(), std::begin(two), std::end(two));
+        } else {
+            drawn.push_back(random_double());
+        }
+        if (i == 1000) {
+            scripted_draws interruption{0.5, 0.25, 0.125};
+            double three[3];
+            random_doubles(three);
+            EXPECT_EQ(three[0], 0.5);
+            EXPECT_EQ(three[1], 0.25);
+            EXPECT_EQ(three[2], 0.125);
+        }
+    }
+    std::srand(1);
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_EQ(drawn[i], std::rand() / 2147483648.0) << "draw " << i;
 }
 
 TEST(random_double, divides_by_two_to_the_31) {
