@@ -1,11 +1,12 @@
 #pragma once
 // The program's one random sequence: the C library's rand, never seeded.
 //
-// Every draw of the program is one call of random_double(), made one statement
-// at a time so that the order of draws is the order of the source text. On a
-// C library whose rand is verified to match additive_feedback_generator, draws
-// come from that lock-free copy; otherwise from rand itself. Tests may replace
-// the source to record or replay draws.
+// Every draw of the program is one call of random_double(), or one element of
+// random_doubles(), which fills its array in the order of the draws; calls
+// are made one statement at a time so that the order of draws is the order
+// of the source text. On a C library whose rand is verified to match
+// additive_feedback_generator, draws come from that lock-free copy; otherwise
+// from rand itself. Tests may replace the source to record or replay draws.
 
 #include <cstddef>
 #include <cstdint>

@@ -44,7 +44,7 @@ public:
                std::fabs(e[2]) < threshold;
     }
 
-    // Three draws, one statement each: the first becomes z, then y, then x.
+    // Three draws in a row: the first becomes z, then y, then x.
     static vec3 random() {
         double draws[3];
         random_doubles(draws);

@@ -95,23 +95,23 @@ TEST(next_random_value, follows_rand_across_blocks_and_replacements) {
 }
 
 // Draws taken two or three at a time are the sequence's next values in
-// order, also where a block of the copy runs out in the middle of them (the
-// pattern below leaves one or two values at some block ends) and while a
-// replacement holds the sequence.
+// order, also where a block of the copy runs out in the middle of them, and
+// while a replacement holds the sequence. Three then two is five draws, and
+// a block of 256 is one more than a multiple of five, so from block to block
+// the three and the two meet every count of values left that is too small
+// for them.
 TEST(random_doubles, take_the_next_values_in_order_across_blocks_and_replacements) {
     restart_random_sequence();
     std::vector<double> drawn;
     for (int i = 0; i < 20'000; ++i) {
-        if (i % 3 == 0) {
+        if (i % 2 == 0) {
             double three[3];
             random_doubles(three);
             drawn.insert(drawn.end(), std::begin(three), std::end(three));
-        } else if (i % 3 == 1) {
+        } else {
             double two[2];
             random_doubles(two);
             drawn.insert(drawn.end(), std::begin(two), std::end(two));
-        } else {
-            drawn.push_back(random_double());
         }
         if (i == 1000) {
             scripted_draws interruption{0.5, 0.25, 0.125};
