@@ -46,11 +46,12 @@ inline int next_random_value() {
     return random_detail::next_slow();
 }
 
-// A double in [0, 1): one value divided by 2^31 (not 2^31 - 1), so 1.0 is never reached.
-inline double random_double() {
-    const int value = next_random_value();
-    return value / 2147483648.0;
-}
+// A value of the sequence as a double in [0, 1): divided by 2^31 (not
+// 2^31 - 1), so 1.0 is never reached.
+inline double fraction_of(int value) { return value / 2147483648.0; }
+
+// One draw: the next value as a fraction.
+inline double random_double() { return fraction_of(next_random_value()); }
 
 // `count` draws in a row, each as random_double() gives it, the first in
 // draws[0]: one test of the ready values for all of them when the copy of
@@ -61,7 +62,7 @@ inline void random_doubles(double (&draws)[count]) {
     if (random_detail::fast_copy.ready_count() >= n) {
         const std::uint32_t* block = random_detail::fast_copy.take_ready_block(n);
         for (std::size_t i = 0; i < count; ++i)
-            draws[i] = static_cast<int>(block[count - 1 - i]) / 2147483648.0;
+            draws[i] = fraction_of(static_cast<int>(block[count - 1 - i]));
         return;
     }
     for (double& draw : draws) draw = random_double();

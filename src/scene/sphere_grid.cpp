@@ -119,19 +119,26 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
         while (last >= first && e[static_cast<std::size_t>(last)] - slack > to) --last;
         return std::make_pair(first, last);
     };
+    // The columns and rows of cells that each sphere's box meets.
+    struct cell_span {
+        std::pair<int, int> x, z;  // first and last
+    };
+    std::vector<cell_span> spans;
+    for (const listed& m : layer)
+        spans.push_back(
+            {overlapping(0, m.source->center[0] - m.reach, m.source->center[0] + m.reach),
+             overlapping(2, m.source->center[2] - m.reach, m.source->center[2] + m.reach)});
     window_span = nx * nz <= max_windowed_cells ? max_window_span : 1;
     for (int kind = 0; kind < window_span * window_span; ++kind) {
         const int wide = kind % window_span, deep = kind / window_span;
         std::vector<std::vector<listed>> in_window(static_cast<std::size_t>(nx) *
                                                    static_cast<std::size_t>(nz));
-        for (const listed& m : layer) {
-            const auto [x_first, x_last] =
-                overlapping(0, m.source->center[0] - m.reach, m.source->center[0] + m.reach);
-            const auto [z_first, z_last] =
-                overlapping(2, m.source->center[2] - m.reach, m.source->center[2] + m.reach);
+        for (std::size_t each = 0; each < layer.size(); ++each) {
+            const auto [x_first, x_last] = spans[each].x;
+            const auto [z_first, z_last] = spans[each].z;
             for (int k = std::max(0, z_first - deep); k <= std::min(z_last, nz - 1 - deep); ++k)
                 for (int i = std::max(0, x_first - wide); i <= std::min(x_last, nx - 1 - wide); ++i)
-                    in_window[static_cast<std::size_t>(i + k * nx)].push_back(m);
+                    in_window[static_cast<std::size_t>(i + k * nx)].push_back(layer[each]);
         }
         // Windows that would reach past the grid's last row or column stay
         // empty; no query asks them.
@@ -173,6 +180,11 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
     }
     if (!(t_low <= t_high)) return;
 
+    // Asks the groups of one cell or window.
+    auto ask = [&](const group_range& c) {
+        for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g], r, q);
+    };
+
     // The cell index of a position along an axis, clamped to the grid.
     auto index_of = [this](double position, double first_edge, double top) {
         return static_cast<int>(
@@ -194,10 +206,8 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
         const int z_last = index_of(std::max(z_a, z_b) + slack, edges[2][0], z_top);
         const int wide = x_last - x_first, deep = z_last - z_first;
         if ((wide < window_span) & (deep < window_span)) {
-            const group_range& c =
-                windows[wide + window_span * deep][static_cast<std::size_t>(x_first) +
-                                                   static_cast<std::size_t>(z_first) * row_length];
-            for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g], r, q);
+            ask(windows[wide + window_span * deep][static_cast<std::size_t>(x_first) +
+                                                   static_cast<std::size_t>(z_first) * row_length]);
             return;
         }
     }
@@ -225,11 +235,9 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
         const double n_out = origin[n] + t_out * direction[n];
         const int first_row = index_of(std::min(n_in, n_out) - slack, row_origin, row_top);
         const int last_row = index_of(std::max(n_in, n_out) + slack, row_origin, row_top);
-        for (int row = first_row; row <= last_row; ++row) {
-            const group_range& c = windows[0][static_cast<std::size_t>(column) * column_stride +
-                                              static_cast<std::size_t>(row) * row_stride];
-            for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g], r, q);
-        }
+        for (int row = first_row; row <= last_row; ++row)
+            ask(windows[0][static_cast<std::size_t>(column) * column_stride +
+                           static_cast<std::size_t>(row) * row_stride]);
         t_high = std::min(t_high, found.best_t);
         if (t_exit * (1 - edge_rounding) > t_high) return;
         column += step;
