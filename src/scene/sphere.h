@@ -40,18 +40,24 @@ inline sphere_coefficients sphere_coefficients_of(const vec3& center, double rad
     return sphere_coefficients_of(center, radius, r, r.direction().length_squared());
 }
 
-inline bool sphere_root_of(const sphere_coefficients& k, const interval& ray_t, double& t) {
-    const double discriminant = k.b * k.b - k.a * k.c;
-    if (discriminant < 0) return false;
-
+// The roots for a discriminant already known not to be negative (or not a
+// number), as a search that forms discriminants several at a time has them.
+inline bool sphere_root_from(double a, double b, double discriminant, const interval& ray_t,
+                             double& t) {
     const double s = std::sqrt(discriminant);
-    double root = (k.b - s) / k.a;
+    double root = (b - s) / a;
     if (!ray_t.surrounds(root)) {
-        root = (k.b + s) / k.a;
+        root = (b + s) / a;
         if (!ray_t.surrounds(root)) return false;
     }
     t = root;
     return true;
+}
+
+inline bool sphere_root_of(const sphere_coefficients& k, const interval& ray_t, double& t) {
+    const double discriminant = k.b * k.b - k.a * k.c;
+    if (discriminant < 0) return false;
+    return sphere_root_from(k.a, k.b, discriminant, ray_t, t);
 }
 
 inline bool sphere_nearest_root(const vec3& center, double radius, const ray& r,

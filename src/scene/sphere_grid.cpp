@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -29,16 +30,15 @@ void pack(std::vector<sphere_group>& out, const std::vector<sphere_grid::listed>
         sphere_group g;
         for (std::size_t lane = 0; lane < 4; ++lane) {
             if (first + lane < members.size()) {
-                const sphere_grid::listed& m = members[first + lane];
-                for (int k = 0; k < 3; ++k)
-                    g.center[k][lane] = static_cast<float>(m.source->center[k]);
-                g.reach_squared[lane] = float_above(m.reach * m.reach * (1 + 0x1p-50));
-                g.index[lane] = m.index;
-                g.source[lane] = m.source;
+                const sphere& s = *members[first + lane].source;
+                for (int k = 0; k < 3; ++k) g.center[k][lane] = s.center[k];
+                g.radius_squared[lane] = s.radius * s.radius;
+                g.index[lane] = members[first + lane].index;
+                g.source[lane] = &s;
             } else {
                 for (int k = 0; k < 3; ++k)
-                    g.center[k][lane] = std::numeric_limits<float>::quiet_NaN();
-                g.reach_squared[lane] = 0;
+                    g.center[k][lane] = std::numeric_limits<double>::quiet_NaN();
+                g.radius_squared[lane] = 0;
                 g.index[lane] = -1;
                 g.source[lane] = nullptr;
             }
@@ -151,18 +151,16 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
 }
 
 // The layer first: its clip then depends on the ray alone, not on what the
-// standing spheres gave, and the standing spheres' float tests need nothing
+// standing spheres gave, and the standing spheres' coefficients need nothing
 // from the layer's search.
 sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
-    const group_query q(r);
-    sphere_search found{ray_t.lower, ray_t.upper};
-    if (!windows[0].empty()) walk(r, q, found);
-    for (const sphere_group& g : standing) found.test(g, r, q);
+    sphere_search found(r, ray_t);
+    if (!windows[0].empty()) walk(r, found);
+    for (const sphere_group& g : standing) found.test(g);
     return found;
 }
 
-[[gnu::always_inline]] inline void sphere_grid::walk(const ray& r, const group_query& q,
-                                                     sphere_search& found) const {
+[[gnu::always_inline]] inline void sphere_grid::walk(const ray& r, sphere_search& found) const {
     const vec3& origin = r.origin();
     const vec3& direction = r.direction();
 
@@ -182,7 +180,7 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
 
     // Asks the groups of one cell or window.
     auto ask = [&](const group_range& c) {
-        for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g], r, q);
+        for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g]);
     };
 
     // The cell index of a position along an axis, clamped to the grid.
@@ -195,15 +193,41 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
     // covers the cells under the segment's box is asked, its spheres in any
     // order.
     {
+        int x_first, x_last, z_first, z_last;
+#if defined(__SSE2__)
+        // x in the low lane, z in the high one: the sums and products of the
+        // lines below. The minima and maxima may differ from std::min and
+        // std::max in the sign of a zero only, which neither the slack nor
+        // the conversion to a cell index can tell; so the cells are the same.
+        const __m128d o = _mm_set_pd(origin[2], origin[0]);
+        const __m128d d = _mm_set_pd(direction[2], direction[0]);
+        const __m128d p_a = _mm_add_pd(o, _mm_mul_pd(_mm_set1_pd(t_low), d));
+        const __m128d p_b = _mm_add_pd(o, _mm_mul_pd(_mm_set1_pd(t_high), d));
+        const __m128d grown = _mm_set1_pd(slack);
+        auto index_pair = [this](__m128d position) {
+            const __m128d cells = _mm_mul_pd(
+                _mm_sub_pd(position, _mm_set_pd(edges[2][0], edges[0][0])), _mm_set1_pd(inverse_size));
+            const __m128d clamped = _mm_min_pd(_mm_max_pd(cells, _mm_setzero_pd()),
+                                               _mm_set_pd(last_index[2], last_index[0]));
+            return _mm_cvttpd_epi32(clamped);
+        };
+        const __m128i first = index_pair(_mm_sub_pd(_mm_min_pd(p_a, p_b), grown));
+        const __m128i last = index_pair(_mm_add_pd(_mm_max_pd(p_a, p_b), grown));
+        x_first = _mm_cvtsi128_si32(first);
+        z_first = _mm_cvtsi128_si32(_mm_shuffle_epi32(first, 1));
+        x_last = _mm_cvtsi128_si32(last);
+        z_last = _mm_cvtsi128_si32(_mm_shuffle_epi32(last, 1));
+#else
         const double x_top = last_index[0], z_top = last_index[2];
         const double x_a = origin[0] + t_low * direction[0],
                      x_b = origin[0] + t_high * direction[0];
         const double z_a = origin[2] + t_low * direction[2],
                      z_b = origin[2] + t_high * direction[2];
-        const int x_first = index_of(std::min(x_a, x_b) - slack, edges[0][0], x_top);
-        const int x_last = index_of(std::max(x_a, x_b) + slack, edges[0][0], x_top);
-        const int z_first = index_of(std::min(z_a, z_b) - slack, edges[2][0], z_top);
-        const int z_last = index_of(std::max(z_a, z_b) + slack, edges[2][0], z_top);
+        x_first = index_of(std::min(x_a, x_b) - slack, edges[0][0], x_top);
+        x_last = index_of(std::max(x_a, x_b) + slack, edges[0][0], x_top);
+        z_first = index_of(std::min(z_a, z_b) - slack, edges[2][0], z_top);
+        z_last = index_of(std::max(z_a, z_b) + slack, edges[2][0], z_top);
+#endif
         const int wide = x_last - x_first, deep = z_last - z_first;
         if ((wide < window_span) & (deep < window_span)) {
             ask(windows[wide + window_span * deep][static_cast<std::size_t>(x_first) +

@@ -13,8 +13,8 @@
 //
 // Shape. Scenes of this kind stand on a ground: most spheres lie in a thin
 // layer, a few stand out of it. The spheres whose radius is more than twice
-// the median stand out; every query asks them, four at a time, through the
-// quick test of sphere_group.h. The others are sorted into a grid of square
+// the median stand out; every query asks them, four at a time (see
+// sphere_group.h). The others are sorted into a grid of square
 // cells over the ground plane (x and z), about one sphere to a cell. A query
 // asks the layer first and the standing spheres after it. It clips its ray to
 // the layer's height (the grid's sides are left to the clamping of the cell
@@ -28,8 +28,8 @@
 // end of the segment.
 //
 // Why no sphere is ever skipped. A sphere's accepted root puts the exact
-// point origin + t·direction within sqrt(64u)·R of its surface (the first
-// step of may_hit's argument in sphere_group.h), so inside its padded box,
+// point origin + t·direction within sqrt(64u)·R of its surface (see
+// reach_pad in sphere_group.h), so inside its padded box,
 // whose pad is far larger, and so inside the layer's box. Each cell, and each
 // window, lists every sphere whose padded box meets it grown by δ on all
 // sides, and δ, about 2^-30 of the scene's extent, exceeds every rounding
@@ -44,8 +44,9 @@
 // asked can only be hit farther along, and cannot even tie.
 //
 // The fast path needs every origin component within 1024 and every direction
-// component between 2^-40 and 2^40 in magnitude (which the quick test relies
-// on), a lower bound of at least 0 and an upper bound that is a number. Every
+// component between 2^-40 and 2^40 in magnitude (which the bound behind the
+// pad assumes), a lower bound of at least 0 (which the outward test of
+// sphere_group.h assumes) and an upper bound that is a number. Every
 // other query, and every query of a list that holds anything but spheres of
 // moderate size and position, is answered by the object list itself.
 
@@ -126,8 +127,8 @@ public:
     // Whether this query may take the fast path; the others go to the list.
     static bool within_fast_domain(const ray& r, const interval& ray_t);
     static constexpr double fast_origin_limit = 1024.0;
-    static constexpr double fast_direction_min = 0x1p-40;  // the quick test's floats stay normal
-    static constexpr double fast_direction_max = 0x1p+40;  // and finite
+    static constexpr double fast_direction_min = 0x1p-40;  // the formula's products stay
+    static constexpr double fast_direction_max = 0x1p+40;  // far from the subnormals and overflow
 
     // The shape chosen for the scene, for tests and benchmarks.
     int standing_count() const { return standing_spheres; }
@@ -145,15 +146,14 @@ private:
     sphere_search search(const ray& r, const interval& ray_t) const;
     static sphere_search search_among(const std::vector<sphere_group>& among, const ray& r,
                                       const interval& ray_t) {
-        const group_query q(r);
-        sphere_search found{ray_t.lower, ray_t.upper};
-        for (const sphere_group& g : among) found.test(g, r, q);
+        sphere_search found(r, ray_t);
+        for (const sphere_group& g : among) found.test(g);
         return found;
     }
 
     // Asks the one window under a short segment of the ray within the layer,
     // or walks the cells along a long one, nearest column first.
-    void walk(const ray& r, const group_query& q, sphere_search& found) const;
+    void walk(const ray& r, sphere_search& found) const;
 
     hittable_list reference;  // answers every query outside the fast domain
     bool enabled = false;

@@ -15,10 +15,11 @@
 #include "scene/random_probes.h"
 #include "scene/sphere_grid.h"
 
-// The two culling tests of sphere_group.h against the exact formula: the
-// float quick test must let through every sphere whose root the formula
-// accepts, and the outward test may drop a sphere only when the formula
-// refuses it. Both are probed where their margins are thinnest.
+// The group test of sphere_group.h against the sphere's own formula: four
+// lanes at a time it must find, bit for bit, the root the formula finds for
+// each sphere, and the outward test may drop a sphere only when the formula
+// refuses it. Both are probed where rounding decides between a hit and a
+// miss.
 
 namespace {
 
@@ -77,8 +78,8 @@ probe grazing_from_far_origins(generator& rng) {
     return p;
 }
 
-// Centres as far out as the grid accepts, where rounding them to floats
-// moves them by up to 2^-5, seen from origins up to 1024 away on each axis.
+// Centres as far out as the grid accepts, seen from origins up to 1024 away
+// on each axis: the largest coefficients and their largest roundings.
 probe large_centres(generator& rng) {
     const double radius = random_radius(rng, {0, 1e-9, 1, 1e3, 1e5});
     vec3 center;
@@ -91,9 +92,8 @@ probe large_centres(generator& rng) {
     return p;
 }
 
-// A small sphere close to an origin near the edge of the fast domain: the
-// ray is short, so the float margin is small, while rounding the origin and
-// the centre to floats moves each by up to 2^-14. Only the pad covers that.
+// A small sphere close to an origin near the edge of the fast domain: small
+// differences of large coordinates.
 probe near_an_origin_far_out(generator& rng) {
     vec3 origin;
     for (int k = 0; k < 3; ++k) origin[k] = random_sign(rng) * uniform(rng, 1000, 1024);
@@ -216,12 +216,12 @@ std::string describe(const vec3& center, double radius, const ray& r) {
     return text;
 }
 
-struct quick_case {
+struct probe_case {
     const char* name;
     probe_maker make;
 };
 
-const quick_case quick_cases[] = {
+const probe_case probe_cases[] = {
     {"grazing from far origins", grazing_from_far_origins},
     {"large centres", large_centres},
     {"near an origin far out", near_an_origin_far_out},
@@ -230,60 +230,82 @@ const quick_case quick_cases[] = {
     {"the demonstration scene's shapes", demo_shapes},
 };
 
-// Every root the exact formula accepts (for the weakest lower bound, 0: any
-// root accepted for a lower bound >= 0 is accepted for 0) must come with the
-// sphere's lane set, in groups packed by the grid itself.
-TEST(sphere_group, quick_test_lets_through_every_sphere_the_formula_accepts) {
+// What the search over one group must find: each lane's sphere through the
+// formula, the nearest root winning and the later lane (the later insertion
+// index) on a tie.
+struct lane_answer {
+    int index = -1;
+    double t = 0;
+};
+
+lane_answer formula_answer(const probe_set& set, std::size_t first, const ray& r,
+                           const interval& range) {
+    lane_answer best;
+    double upper = range.upper;
+    for (std::size_t i = first; i < first + 4 && i < set.probes.size(); ++i) {
+        double t;
+        if (sphere_nearest_root(set.probes[i].center, set.probes[i].radius, r,
+                                interval(range.lower, upper), t)) {
+            best = {static_cast<int>(i), t};
+            upper = t;
+        }
+    }
+    return best;
+}
+
+// Every ray of every probe, through the group that holds its sphere, in
+// groups packed by the grid itself (the last one with an unused lane), for
+// the renderer's bounds and for upper bounds at the answer and just short of
+// it: the same sphere and the same root, bit for bit, or no hit at all.
+TEST(sphere_group, finds_each_lane_the_root_of_the_formula) {
     unsigned seed = 17;
-    for (const quick_case& c : quick_cases) {
+    for (const probe_case& c : probe_cases) {
         SCOPED_TRACE(c.name);
-        const probe_set set = make_probes(c.make, ++seed, 3000);
+        const probe_set set = make_probes(c.make, ++seed, 2999);
         const sphere_grid grid(set.world);
         ASSERT_TRUE(grid.accelerated());
         const std::vector<sphere_group> groups = every_sphere_packed(grid);
         ASSERT_EQ(groups.size(), (set.probes.size() + 3) / 4);
-        std::size_t rays = 0, in_domain = 0, accepted = 0, failures = 0;
+        ASSERT_EQ(groups.back().index[3], -1);
+        std::size_t asked = 0, hits = 0, failures = 0;
         for (std::size_t i = 0; i < set.probes.size() && failures < 10; ++i) {
-            const probe& p = set.probes[i];
+            const std::size_t first = i / 4 * 4;
             const sphere_group& g = groups[i / 4];
-            const int lane = static_cast<int>(i % 4);
-            ASSERT_EQ(g.source[lane], set.world.items[i].get());
-            for (const ray& r : p.rays) {
-                ++rays;
+            ASSERT_EQ(g.source[i % 4], set.world.items[i].get());
+            for (const ray& r : set.probes[i].rays) {
                 if (!sphere_grid::within_fast_domain(r, interval(0, inf))) continue;
-                ++in_domain;
-                double t;
-                if (!sphere_nearest_root(p.center, p.radius, r, interval(0, inf), t)) continue;
-                ++accepted;
-                if ((may_hit(g, group_query(r)) >> lane & 1u) == 0) {
-                    ++failures;
-                    ADD_FAILURE() << "ruled out an accepted root t = " << t << ": "
-                                  << describe(p.center, p.radius, r);
+                const lane_answer whole = formula_answer(set, first, r, interval(0, inf));
+                std::vector<interval> ranges = {interval(0, inf), interval(0.001, inf)};
+                if (whole.index >= 0) {
+                    ranges.emplace_back(0, whole.t);
+                    ranges.emplace_back(0, std::nextafter(whole.t, 0.0));
+                }
+                for (const interval& range : ranges) {
+                    ++asked;
+                    const lane_answer expected = formula_answer(set, first, r, range);
+                    sphere_search search(r, range);
+                    search.test(g);
+                    hits += expected.index >= 0;
+                    const bool same =
+                        search.best_index == expected.index &&
+                        (expected.index < 0 ? same_bits(search.best_t, range.upper)
+                                            : same_bits(search.best_t, expected.t) &&
+                                                  search.best_source ==
+                                                      set.world.items[static_cast<std::size_t>(
+                                                                          expected.index)]
+                                                          .get());
+                    if (!same) {
+                        ++failures;
+                        ADD_FAILURE() << "formula: sphere " << expected.index << " t = "
+                                      << expected.t << ", group: sphere " << search.best_index
+                                      << " t = " << search.best_t << ": "
+                                      << describe(set.probes[i].center, set.probes[i].radius, r);
+                    }
                 }
             }
         }
-        EXPECT_GT(in_domain, rays * 9 / 10);
-        EXPECT_GT(accepted, rays / 5) << "too few accepted roots to say anything";
+        EXPECT_GT(hits, asked / 5) << "too few hits to say anything";
     }
-}
-
-// The lane of a sphere that no line comes near stays clear, and an unused
-// lane (a centre that is not a number) is never set: the quick test is a
-// test at all.
-TEST(sphere_group, quick_test_rules_out_far_spheres_and_unused_lanes) {
-    hittable_list world;
-    const auto surface = std::make_shared<material>();
-    world.add(std::make_shared<sphere>(vec3(0, 0, -10), 1, surface));
-    world.add(std::make_shared<sphere>(vec3(50, 0, -10), 1, surface));
-    world.add(std::make_shared<sphere>(vec3(0, 3, -10), 1, surface));
-    const sphere_grid grid(world);
-    const std::vector<sphere_group> groups = every_sphere_packed(grid);
-    ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0].index[3], -1);
-    const ray r(vec3(0, 0, 0), vec3(0.001, 0.001, -1));
-    EXPECT_EQ(may_hit(groups[0], group_query(r)), 1u);
-    const ray reversed(vec3(0, 0, 0), vec3(0.001, 0.001, 1));  // the line, not the ray
-    EXPECT_EQ(may_hit(groups[0], group_query(reversed)), 1u);
 }
 
 // Rays for the outward test: most of them leave a surface outwards, where
@@ -352,21 +374,22 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
             world.add(
                 std::make_shared<sphere>(probes.back().center, probes.back().radius, surface));
         }
-        const sphere_grid grid(world);
-        ASSERT_TRUE(grid.accelerated());
-        const std::vector<sphere_group> groups = every_sphere_packed(grid);
         std::size_t in_domain = 0, skipped = 0, accepted = 0, accepted_near_lower = 0, failures = 0;
         for (std::size_t i = 0; i < probes.size() && failures < 10; ++i) {
             const outward_probe& p = probes[i];
             if (!sphere_grid::within_fast_domain(p.r, interval(c.lower, inf))) continue;
             ++in_domain;
-            sphere_search search{c.lower, inf};
+            // the sphere alone in its group
+            const auto* s = static_cast<const sphere*>(world.items[i].get());
+            const std::vector<sphere_group> alone =
+                sphere_grid::grouped({{s, static_cast<int>(i), s->radius}});
+            sphere_search search(p.r, interval(c.lower, inf));
             // Counted only to show that the outward test fires often here;
             // the check below does not depend on it.
             const sphere_coefficients k = sphere_coefficients_of(p.center, p.radius, p.r);
             skipped += search.moves_away(k);
 
-            search.test(groups[i / 4], p.r, k.a, 1u << (i % 4));
+            search.test(alone[0]);
             double t = -1;
             const bool exact = sphere_root_of(k, interval(c.lower, inf), t);
             accepted += exact;
@@ -394,22 +417,37 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
 // corner (beta near a·k2 and c near −beta·k1 at once), so coefficients are
 // drawn there directly, over many magnitudes of a. Beyond the corner, with
 // beta up to ten times the bound, the formula does accept some exit roots
-// above the lower bound: the bound on beta is not slack.
+// above the lower bound: the bound on beta is not slack. The form that the
+// group test uses, two lanes at a time, must agree with the plain one on
+// every draw, on both sides of the corner.
 TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
     generator rng(2718);
     for (double lower : {0.001, 1e-6, 1.0, 0x1p-64, 1e10}) {
-        const sphere_search search{lower, inf};
         std::size_t inside = 0, beyond_accepted = 0, failures = 0;
         for (int i = 0; i < 200000 && failures < 10; ++i) {
-            const double a = log_uniform(rng, -20, 20);
+            // a query whose |direction|² is the a of the draw
+            const ray r(vec3(0, 0, 0), vec3(std::sqrt(log_uniform(rng, -20, 20)), 0, 0));
+            const sphere_search search(r, interval(lower, inf));
+            const double a = search.a;
             const double beta =
                 log_uniform(rng, -3, 0) * (i % 2 == 0 ? 1.0 : 10.0) * a * search.outward_k2;
             const double c = -beta * search.outward_k1 * (1 - log_uniform(rng, -16, 0));
             const sphere_coefficients k{a, -beta, c};
             double t = -1;
             const bool accepted = sphere_root_of(k, interval(lower, inf), t);
-            if ((beta >= 0) & (beta <= k.a * search.outward_k2) &
-                (k.c >= -beta * search.outward_k1)) {
+            const bool away = (beta >= 0) & (beta <= k.a * search.outward_k2) &
+                              (k.c >= -beta * search.outward_k1);
+            EXPECT_EQ(search.moves_away(k), away);
+#if defined(__SSE2__)
+            const unsigned lanes = static_cast<unsigned>(_mm_movemask_pd(
+                search.moves_away(_mm_set_pd(0.0, k.b), _mm_set_pd(-1.0, k.c))));
+            if ((lanes & 1u) != static_cast<unsigned>(away)) {
+                ++failures;
+                ADD_FAILURE() << "two lanes at a time: " << (lanes & 1u) << ", plain: " << away
+                              << "; a " << a << " beta " << beta << " c " << c;
+            }
+#endif
+            if (away) {
                 ++inside;
                 if (accepted) {
                     ++failures;
