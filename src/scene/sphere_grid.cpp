@@ -112,6 +112,10 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
     row_length = static_cast<std::size_t>(nx);
     last_index[0] = nx - 1;
     last_index[2] = nz - 1;
+    first_edge_xz[0] = edges[0][0];
+    first_edge_xz[1] = edges[2][0];
+    last_index_xz[0] = last_index[0];
+    last_index_xz[1] = last_index[2];
     auto overlapping = [&](int axis, double from, double to) {
         const std::vector<double>& e = edges[axis];
         int first = 0, last = static_cast<int>(e.size()) - 2;
@@ -205,10 +209,10 @@ sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
         const __m128d p_b = _mm_add_pd(o, _mm_mul_pd(_mm_set1_pd(t_high), d));
         const __m128d grown = _mm_set1_pd(slack);
         auto index_pair = [this](__m128d position) {
-            const __m128d cells = _mm_mul_pd(
-                _mm_sub_pd(position, _mm_set_pd(edges[2][0], edges[0][0])), _mm_set1_pd(inverse_size));
-            const __m128d clamped = _mm_min_pd(_mm_max_pd(cells, _mm_setzero_pd()),
-                                               _mm_set_pd(last_index[2], last_index[0]));
+            const __m128d cells = _mm_mul_pd(_mm_sub_pd(position, _mm_load_pd(first_edge_xz)),
+                                             _mm_set1_pd(inverse_size));
+            const __m128d clamped =
+                _mm_min_pd(_mm_max_pd(cells, _mm_setzero_pd()), _mm_load_pd(last_index_xz));
             return _mm_cvttpd_epi32(clamped);
         };
         const __m128i first = index_pair(_mm_sub_pd(_mm_min_pd(p_a, p_b), grown));

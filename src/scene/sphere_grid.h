@@ -169,6 +169,10 @@ private:
     std::size_t row_length = 0;              // columns(0), the cells of a row
     double last_index[3] = {0, 0, 0};        // columns(k) - 1 as a double, for clamping (x and z)
     double inverse_size = 0;                 // 1 / the cells' side
+    // edges[0][0], edges[2][0] and last_index[0], last_index[2], side by side
+    // for the window's two axes at once
+    alignas(16) double first_edge_xz[2] = {0, 0};
+    alignas(16) double last_index_xz[2] = {0, 0};
     double layer_bottom = 0, layer_top = 0;  // the layer's height, grown by slack
     double slack = 0;                        // δ
 
