@@ -4,6 +4,19 @@
 
 #include "math/interval.h"
 
+namespace {
+
+// Appends a channel value (0..255) in decimal, as operator<< writes an int
+// to a stream with the default format: no padding, no sign.
+char* put_channel(char* at, int value) {
+    if (value >= 100) *at++ = static_cast<char>('0' + value / 100);
+    if (value >= 10) *at++ = static_cast<char>('0' + value / 10 % 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+}
+
+}  // namespace
+
 double linear_to_gamma(double linear_component) {
     if (linear_component > 0) return std::sqrt(linear_component);
     return 0;
@@ -21,5 +34,14 @@ void write_color(std::ostream& out, const vec3& pixel_color) {
     const int gbyte = static_cast<int>(256 * intensity.clamp(g));
     const int bbyte = static_cast<int>(256 * intensity.clamp(b));
 
-    out << rbyte << ' ' << gbyte << ' ' << bbyte << '\n';
+    // One write of the whole line: formatting three ints through the
+    // stream's locale machinery cost more than the rest of a pixel's output.
+    char line[12];  // "255 255 255\n"
+    char* end = put_channel(line, rbyte);
+    *end++ = ' ';
+    end = put_channel(end, gbyte);
+    *end++ = ' ';
+    end = put_channel(end, bbyte);
+    *end++ = '\n';
+    out.write(line, end - line);
 }

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -27,6 +28,23 @@ TEST(write_color, gamma_clamp_and_truncate) {
         std::ostringstream out;
         write_color(out, c.color);
         EXPECT_EQ(out.str(), c.line) << c.why;
+    }
+}
+
+// Every channel value, with one, two and three digits, written as the
+// standard library writes an int: a colour whose gamma-encoded channel is
+// the middle of value v's step gives v.
+TEST(write_color, writes_every_channel_value_in_decimal) {
+    auto linear_for = [](int v) {
+        const double encoded = (v + 0.5) / 256;
+        return encoded * encoded;
+    };
+    for (int v = 0; v < 256; ++v) {
+        const int g = (v * 7) % 256, b = 255 - v;
+        std::ostringstream out;
+        write_color(out, vec3(linear_for(v), linear_for(g), linear_for(b)));
+        EXPECT_EQ(out.str(),
+                  std::to_string(v) + ' ' + std::to_string(g) + ' ' + std::to_string(b) + '\n');
     }
 }
 
