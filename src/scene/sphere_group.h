@@ -6,7 +6,10 @@
 // Each lane computes b, c and the discriminant of its sphere with the very
 // operations of sphere_coefficients_of and sphere_root_of, in the same order,
 // on the same doubles; a lane of an SSE2 register rounds as a scalar
-// operation does, so every value is the one the object list computes. Lanes
+// operation does, so every value is the one the object list computes. (That
+// needs the build's -ffp-contract=off here too: a compiler allowed to fuse
+// these multiplies and adds would round once where the formula rounds
+// twice.) Lanes
 // whose discriminant is negative, and lanes that the outward test below
 // refuses, are dropped together, without a branch per sphere; the square
 // root and the roots are taken only for the lanes that remain.
@@ -133,11 +136,10 @@ struct sphere_search {
         }
     }
 
-private:
     // Each lane's b and discriminant, and the lanes (bit k for lane k) whose
     // discriminant is not negative and which the outward test keeps: the
-    // only ones whose root the formula may accept. The values are written
-    // only when some lane is kept.
+    // only ones whose root the formula may accept. The SSE2 form writes the
+    // values only when some lane is kept.
     unsigned coefficients(const sphere_group& g, double (&b)[4], double (&discriminant)[4]) const {
 #if defined(__SSE2__)
         __m128d b_half[2], discriminant_half[2];
@@ -151,7 +153,15 @@ private:
         }
         return lanes;
 #else
-        // The formula's own operations, one lane at a time.
+        return coefficients_lane_by_lane(g, b, discriminant);
+#endif
+    }
+
+    // The same, with the formula's own code one lane at a time: the form for
+    // processors without SSE2, compiled everywhere so that the tests can
+    // hold the two forms against each other.
+    unsigned coefficients_lane_by_lane(const sphere_group& g, double (&b)[4],
+                                       double (&discriminant)[4]) const {
         unsigned lanes = 0;
         for (int lane = 0; lane < 4; ++lane) {
             const vec3 to_center =
@@ -163,9 +173,9 @@ private:
             if (!moves_away(k) && discriminant[lane] >= 0) lanes |= 1u << lane;
         }
         return lanes;
-#endif
     }
 
+private:
 #if defined(__SSE2__)
     // Lanes `first` and `first + 1`, as bits 0 and 1.
     unsigned kept_lanes(const sphere_group& g, int first, __m128d& b, __m128d& discriminant) const {

@@ -24,6 +24,7 @@
 namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
 
 // 10^e for e uniform in [low, high].
 double log_uniform(generator& rng, double low, double high) {
@@ -256,7 +257,9 @@ lane_answer formula_answer(const probe_set& set, std::size_t first, const ray& r
 // Every ray of every probe, through the group that holds its sphere, in
 // groups packed by the grid itself (the last one with an unused lane), for
 // the renderer's bounds and for upper bounds at the answer and just short of
-// it: the same sphere and the same root, bit for bit, or no hit at all.
+// it: the same sphere and the same root, bit for bit, or no hit at all. The
+// lanes kept, and their values, are also the same in the form for
+// processors without SSE2.
 TEST(sphere_group, finds_each_lane_the_root_of_the_formula) {
     unsigned seed = 17;
     for (const probe_case& c : probe_cases) {
@@ -284,6 +287,24 @@ TEST(sphere_group, finds_each_lane_the_root_of_the_formula) {
                     ++asked;
                     const lane_answer expected = formula_answer(set, first, r, range);
                     sphere_search search(r, range);
+                    // the two forms of the lanes' coefficients, kept lane
+                    // by kept lane
+                    double b[4], discriminant[4], plain_b[4], plain_discriminant[4];
+                    const unsigned lanes = search.coefficients(g, b, discriminant);
+                    const unsigned plain =
+                        search.coefficients_lane_by_lane(g, plain_b, plain_discriminant);
+                    bool same_lanes = lanes == plain;
+                    for (unsigned rest = lanes; same_lanes && rest != 0; rest &= rest - 1) {
+                        const int lane = __builtin_ctz(rest);
+                        same_lanes = same_bits(b[lane], plain_b[lane]) &&
+                                     same_bits(discriminant[lane], plain_discriminant[lane]);
+                    }
+                    if (!same_lanes) {
+                        ++failures;
+                        ADD_FAILURE() << "lanes " << lanes << " against " << plain
+                                      << " lane by lane: "
+                                      << describe(set.probes[i].center, set.probes[i].radius, r);
+                    }
                     search.test(g);
                     hits += expected.index >= 0;
                     const bool same =
@@ -384,8 +405,10 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
             const std::vector<sphere_group> alone =
                 sphere_grid::grouped({{s, static_cast<int>(i), s->radius}});
             sphere_search search(p.r, interval(c.lower, inf));
-            // Counted only to show that the outward test fires often here;
-            // the check below does not depend on it.
+            // Counted only to show that these probes meet the outward
+            // condition often (the group test's two-lane form decides as the
+            // plain one does; see the next test); the check below does not
+            // depend on it.
             const sphere_coefficients k = sphere_coefficients_of(p.center, p.radius, p.r);
             skipped += search.moves_away(k);
 
@@ -419,7 +442,8 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
 // beta up to ten times the bound, the formula does accept some exit roots
 // above the lower bound: the bound on beta is not slack. The form that the
 // group test uses, two lanes at a time, must agree with the plain one on
-// every draw, on both sides of the corner.
+// every draw, on both sides of the corner, with the other lane holding
+// coefficients of any sign, signed zeros and NaN.
 TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
     generator rng(2718);
     for (double lower : {0.001, 1e-6, 1.0, 0x1p-64, 1e10}) {
@@ -435,16 +459,23 @@ TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
             const sphere_coefficients k{a, -beta, c};
             double t = -1;
             const bool accepted = sphere_root_of(k, interval(lower, inf), t);
-            const bool away = (beta >= 0) & (beta <= k.a * search.outward_k2) &
-                              (k.c >= -beta * search.outward_k1);
-            EXPECT_EQ(search.moves_away(k), away);
+            const bool away = search.moves_away(k);
 #if defined(__SSE2__)
+            const double specials[] = {0.0, -0.0, nan};
+            auto any_value = [&]() {
+                if (rng() % 8 == 0) return specials[rng() % 3];
+                return random_sign(rng) * log_uniform(rng, -20, 20) * (beta + 1e-300);
+            };
+            const sphere_coefficients other{a, any_value(), any_value()};
             const unsigned lanes = static_cast<unsigned>(_mm_movemask_pd(
-                search.moves_away(_mm_set_pd(0.0, k.b), _mm_set_pd(-1.0, k.c))));
-            if ((lanes & 1u) != static_cast<unsigned>(away)) {
+                search.moves_away(_mm_set_pd(other.b, k.b), _mm_set_pd(other.c, k.c))));
+            const unsigned plain =
+                static_cast<unsigned>(away) | static_cast<unsigned>(search.moves_away(other)) << 1;
+            if (lanes != plain) {
                 ++failures;
-                ADD_FAILURE() << "two lanes at a time: " << (lanes & 1u) << ", plain: " << away
-                              << "; a " << a << " beta " << beta << " c " << c;
+                ADD_FAILURE() << "two lanes at a time: " << lanes << ", plain: " << plain << "; a "
+                              << a << " beta " << beta << " c " << c << ", other b " << other.b
+                              << " c " << other.c;
             }
 #endif
             if (away) {
