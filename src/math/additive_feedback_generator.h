@@ -75,6 +75,11 @@ public:
         return out + ready;
     }
 
+    // The same block without taking it, and the taking of the first `count`
+    // values of a block looked at so.
+    const std::uint32_t* peek_ready_block(int count) const { return out + ready - count; }
+    void drop_ready(int count) { ready -= count; }
+
     // Hides the values made but not taken, so that ready_count() is 0 while
     // another source is in use, and shows them again afterwards.
     void hold() {

@@ -68,6 +68,17 @@ inline void random_doubles(double (&draws)[count]) {
     for (double& draw : draws) draw = random_double();
 }
 
+// The next `count` values of the sequence, not yet taken, when the copy of
+// rand holds that many ready, or nullptr: values[count - 1] comes first. A
+// sampler that looks ahead this way then takes as many as it uses with
+// take_peeked_values, and must use them as the fractions and in the order
+// that the draws it stands for would give.
+inline const std::uint32_t* peek_random_values(int count) {
+    if (random_detail::fast_copy.ready_count() < count) return nullptr;
+    return random_detail::fast_copy.peek_ready_block(count);
+}
+inline void take_peeked_values(int count) { random_detail::fast_copy.drop_ready(count); }
+
 // A draw r in [0, 1) mapped to [min, max): (r * (max - min)) + min, the
 // width taken first. (The last addition may round up to max itself for some
 // ranges.)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "draw_script.h"
 
 namespace {
@@ -36,6 +40,83 @@ TEST(random_unit_vector, normalises_by_the_reciprocal_of_the_root) {
     EXPECT_EQ(v.x(), -0.7071067811865475);
     EXPECT_EQ(v.y(), 0.7071067811865475);
     EXPECT_EQ(v.z(), 0.0);
+}
+
+#if defined(__SSE2__)
+// Two attempts at once against the loop itself, on the same six draws
+// (followed, for the loop, by an attempt that is accepted): the same number
+// of draws taken up to the first accepted attempt, or none accepted, and the
+// same vector, bit for bit, at the edges of the test.
+TEST(random_unit_vector, two_attempts_at_once_are_the_loops_first_two) {
+    const double above_one = 0.5 + 0x1p-27;  // y = 2^-26: s = 1 + 2^-52 with x = -1
+    const struct {
+        double draws[6];
+        const char* what;
+    } cases[] = {
+        {{0.75, 0.5, 0.5, 0.9, 0.9, 0.9}, "the first accepted"},
+        {{0.9, 0.9, 0.9, 0.5, 0.75, 0.25}, "the first rejected, the second accepted"},
+        {{0.9, 0.9, 0.9, 0.9, 0.9, 0.1}, "both rejected"},
+        {{0.5, 0.5, 0.0, 0.9, 0.9, 0.9}, "the first of squared length exactly 1"},
+        {{0.9, 0.9, 0.9, 0.5, 0.0, 0.5}, "the second of squared length exactly 1"},
+        {{0.5, above_one, 0.0, 0.75, 0.5, 0.5}, "the first one unit in the last place above 1"},
+        {{0.5, 0.5, 0.5, 0.75, 0.5, 0.5}, "the first the zero vector"},
+        {{0.5, 0.5, 0.0, 0.75, 0.5, 0.5}, "both accepted: the first is kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t v[6];  // v[5] is drawn first
+        for (int i = 0; i < 6; ++i) v[5 - i] = static_cast<std::uint32_t>(raw_for(c.draws[i]));
+        vec3 unit;
+        const int taken = sampling_detail::unit_vector_from_two_attempts(v, unit);
+
+        scripted_draws loop{c.draws[0], c.draws[1], c.draws[2], c.draws[3],
+                            c.draws[4], c.draws[5], 0.75,       0.5,        0.5};
+        const vec3 expected = random_unit_vector();
+        if (loop.used > 6) {
+            EXPECT_EQ(taken, 0);
+            continue;
+        }
+        ASSERT_EQ(static_cast<std::size_t>(taken), loop.used);
+        EXPECT_EQ(std::memcmp(&unit, &expected, sizeof unit), 0)
+            << unit.x() << ' ' << unit.y() << ' ' << unit.z();
+    }
+}
+#endif
+
+// Made from the ready values of the copy of rand, two attempts at a time,
+// the vectors must be, bit for bit, those of the attempt loop over rand's own
+// values, with the same draws taken: over many calls that meet every
+// alignment with the ends of the copy's blocks (single draws in between
+// shift it), and a draw after them that must be the same one.
+TEST(random_unit_vector, two_attempts_at_once_match_the_loop_over_rand) {
+    if (!random_uses_fast_path()) GTEST_SKIP() << "draws come from rand itself here";
+    auto calls = [] {
+        std::vector<std::uint64_t> bits;
+        auto keep = [&](double d) {
+            std::uint64_t b;
+            std::memcpy(&b, &d, sizeof b);
+            bits.push_back(b);
+        };
+        for (int i = 0; i < 20'000; ++i) {
+            const vec3 v = random_unit_vector();
+            keep(v.x());
+            keep(v.y());
+            keep(v.z());
+            if (i % 7 == 0) keep(random_double());
+        }
+        keep(random_double());
+        return bits;
+    };
+    restart_random_sequence();
+    const std::vector<std::uint64_t> from_ready_values = calls();
+    std::vector<std::uint64_t> from_rand;
+    {
+        const recorded_draws through_rand;  // from the first value, one call of rand a draw
+        from_rand = calls();
+    }
+    ASSERT_EQ(from_ready_values.size(), from_rand.size());
+    for (std::size_t i = 0; i < from_rand.size(); ++i)
+        ASSERT_EQ(from_ready_values[i], from_rand[i]) << "value " << i;
 }
 
 TEST(random_in_unit_disk, first_draw_is_y_and_length_one_is_rejected) {
