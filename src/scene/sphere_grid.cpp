@@ -157,11 +157,11 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
 // The layer first: its clip then depends on the ray alone, not on what the
 // standing spheres gave, and the standing spheres' coefficients need nothing
 // from the layer's search.
-sphere_search sphere_grid::search(const ray& r, const interval& ray_t) const {
+sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) const {
     sphere_search found(r, ray_t);
     if (!windows[0].empty()) walk(r, found);
     for (const sphere_group& g : standing) found.test(g);
-    return found;
+    return {found.best_source, found.best_t};
 }
 
 [[gnu::always_inline]] inline void sphere_grid::walk(const ray& r, sphere_search& found) const {
@@ -330,8 +330,8 @@ std::vector<sphere_group> sphere_grid::grouped(const std::vector<listed>& sphere
 
 bool sphere_grid::hit(const ray& r, interval ray_t, hit_record& rec) const {
     if (!accelerated() || !within_fast_domain(r, ray_t)) return reference.hit(r, ray_t, rec);
-    const sphere_search found = search(r, ray_t);
-    if (found.best_source == nullptr) return false;
-    found.best_source->fill_record(r, found.best_t, rec);
+    const nearest found = search(r, ray_t);
+    if (found.source == nullptr) return false;
+    found.source->fill_record(r, found.t, rec);
     return true;
 }

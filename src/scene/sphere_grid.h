@@ -90,11 +90,10 @@ public:
             if (!reference.hit(r, ray_t, rec)) return nullptr;
             return rec.surface_material.get();
         }
-        const sphere_search found =
-            among != nullptr ? search_among(*among, r, ray_t) : search(r, ray_t);
-        if (found.best_source == nullptr) return nullptr;
-        found.best_source->fill_geometry(r, found.best_t, rec);
-        return found.best_source->surface_material.get();
+        const nearest found = among != nullptr ? search_among(*among, r, ray_t) : search(r, ray_t);
+        if (found.source == nullptr) return nullptr;
+        found.source->fill_geometry(r, found.t, rec);
+        return found.source->surface_material.get();
     }
 
     // A sphere with its insertion index and padded reach.
@@ -142,13 +141,20 @@ private:
         std::uint32_t count;
     };
 
-    // The search of a query in the fast domain: the winner and its root.
-    sphere_search search(const ray& r, const interval& ray_t) const;
-    static sphere_search search_among(const std::vector<sphere_group>& among, const ray& r,
-                                      const interval& ray_t) {
+    // What a search gives: the winner (nullptr for none) and its root. Only
+    // these two leave it, not the search state with the query's lanes.
+    struct nearest {
+        const sphere* source;
+        double t;
+    };
+
+    // The search of a query in the fast domain.
+    nearest search(const ray& r, const interval& ray_t) const;
+    static nearest search_among(const std::vector<sphere_group>& among, const ray& r,
+                                const interval& ray_t) {
         sphere_search found(r, ray_t);
         for (const sphere_group& g : among) found.test(g);
-        return found;
+        return {found.best_source, found.best_t};
     }
 
     // Asks the one window under a short segment of the ray within the layer,
