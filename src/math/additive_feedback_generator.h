@@ -75,8 +75,8 @@ public:
         return out + ready;
     }
 
-    // The same block without taking it, and the taking of the first `count`
-    // values of a block looked at so.
+    // The same block without taking it; then drop_ready(n) takes the n
+    // values of it that come first (the highest n indexes).
     const std::uint32_t* peek_ready_block(int count) const { return out + ready - count; }
     void drop_ready(int count) { ready -= count; }
 

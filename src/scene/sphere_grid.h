@@ -141,8 +141,9 @@ private:
         std::uint32_t count;
     };
 
-    // What a search gives: the winner (nullptr for none) and its root. Only
-    // these two leave it, not the search state with the query's lanes.
+    // What a search gives: the winner and its root, or nullptr and the upper
+    // bound. Only these two leave it, not the search state with the query's
+    // lanes.
     struct nearest {
         const sphere* source;
         double t;

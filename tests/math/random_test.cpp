@@ -94,6 +94,29 @@ TEST(next_random_value, follows_rand_across_blocks_and_replacements) {
     for (std::size_t i = 0; i < drawn.size(); ++i) ASSERT_EQ(drawn[i], std::rand()) << "draw " << i;
 }
 
+// A look ahead takes nothing, shows the values in the order they come, and
+// shows none while a replacement holds the sequence or when fewer values are
+// ready than asked for; taking what was looked at moves on by that many.
+TEST(peek_random_values, looks_ahead_without_taking_and_only_at_ready_values) {
+    if (!random_uses_fast_path()) GTEST_SKIP() << "no copy of rand holds values here";
+    restart_random_sequence();
+    (void)next_random_value();  // the copy now holds a block less one value
+    const std::uint32_t* ahead = peek_random_values(6);
+    ASSERT_NE(ahead, nullptr);
+    const std::vector<std::uint32_t> shown(ahead, ahead + 6);
+    EXPECT_EQ(static_cast<std::uint32_t>(next_random_value()), shown[5]);
+    EXPECT_EQ(static_cast<std::uint32_t>(next_random_value()), shown[4]);
+    take_peeked_values(3);
+    EXPECT_EQ(static_cast<std::uint32_t>(next_random_value()), shown[0]);
+    {
+        scripted_draws interruption{0.5};
+        EXPECT_EQ(peek_random_values(1), nullptr);
+    }
+    // run the block down to two values: a look at three shows nothing
+    while (peek_random_values(3) != nullptr) (void)next_random_value();
+    EXPECT_NE(peek_random_values(2), nullptr);
+}
+
 // Draws taken two or three at a time are the sequence's next values in
 // order, also where a block of the copy runs out in the middle of them, and
 // while a replacement holds the sequence. Three then two is five draws, and

@@ -61,6 +61,10 @@ TEST(random_unit_vector, two_attempts_at_once_are_the_loops_first_two) {
         {{0.5, above_one, 0.0, 0.75, 0.5, 0.5}, "the first one unit in the last place above 1"},
         {{0.5, 0.5, 0.5, 0.75, 0.5, 0.5}, "the first the zero vector"},
         {{0.5, 0.5, 0.0, 0.75, 0.5, 0.5}, "both accepted: the first is kept"},
+        // squared lengths that round differently when summed in another
+        // order than the loop's
+        {{0.3099579, 0.8185181, 0.4807452, 0.9, 0.9, 0.9}, "the first rounding"},
+        {{0.9, 0.9, 0.1, 0.0911799, 0.3407405, 0.6108275}, "the second rounding"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
