@@ -69,16 +69,16 @@ public:
     int take_ready() { return static_cast<int>(out[--ready]); }
 
     // The next `count` ready values at once (at least that many must be
-    // ready): the first to be taken is the last of the block.
-    const std::uint32_t* take_ready_block(int count) {
-        ready -= count;
-        return out + ready;
-    }
-
-    // The same block without taking it; then drop_ready(n) takes the n
-    // values of it that come first (the highest n indexes).
+    // ready), not yet taken: the first to be taken is the last of the block.
+    // drop_ready(n) then takes the n of them that come first (the highest n
+    // indexes); take_ready_block does both.
     const std::uint32_t* peek_ready_block(int count) const { return out + ready - count; }
     void drop_ready(int count) { ready -= count; }
+    const std::uint32_t* take_ready_block(int count) {
+        const std::uint32_t* values = peek_ready_block(count);
+        drop_ready(count);
+        return values;
+    }
 
     // Hides the values made but not taken, so that ready_count() is 0 while
     // another source is in use, and shows them again afterwards.

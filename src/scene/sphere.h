@@ -27,13 +27,19 @@ struct sphere_coefficients {
     double a, b, c;
 };
 
-// `a` is |direction|², which a search over many spheres forms once per ray.
-inline sphere_coefficients sphere_coefficients_of(const vec3& center, double radius, const ray& r,
-                                                  double a) {
+// `a` is |direction|², which a search over many spheres forms once per ray;
+// `radius_squared` is radius * radius, which a search keeps per sphere.
+inline sphere_coefficients sphere_coefficients_from(const vec3& center, double radius_squared,
+                                                    const ray& r, double a) {
     const vec3 to_center = center - r.origin();
     const double b = dot(r.direction(), to_center);
-    const double c = to_center.length_squared() - radius * radius;
+    const double c = to_center.length_squared() - radius_squared;
     return {a, b, c};
+}
+
+inline sphere_coefficients sphere_coefficients_of(const vec3& center, double radius, const ray& r,
+                                                  double a) {
+    return sphere_coefficients_from(center, radius * radius, r, a);
 }
 
 inline sphere_coefficients sphere_coefficients_of(const vec3& center, double radius, const ray& r) {
@@ -54,8 +60,10 @@ inline bool sphere_root_from(double a, double b, double discriminant, const inte
     return true;
 }
 
+inline double sphere_discriminant(const sphere_coefficients& k) { return k.b * k.b - k.a * k.c; }
+
 inline bool sphere_root_of(const sphere_coefficients& k, const interval& ray_t, double& t) {
-    const double discriminant = k.b * k.b - k.a * k.c;
+    const double discriminant = sphere_discriminant(k);
     if (discriminant < 0) return false;
     return sphere_root_from(k.a, k.b, discriminant, ray_t, t);
 }

@@ -110,12 +110,10 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
     // Each window, grown by the slack, lists every sphere whose box it meets.
     const int nx = columns(0), nz = columns(2);
     row_length = static_cast<std::size_t>(nx);
-    last_index[0] = nx - 1;
-    last_index[2] = nz - 1;
     first_edge_xz[0] = edges[0][0];
     first_edge_xz[1] = edges[2][0];
-    last_index_xz[0] = last_index[0];
-    last_index_xz[1] = last_index[2];
+    last_index_xz[0] = nx - 1;
+    last_index_xz[1] = nz - 1;
     auto overlapping = [&](int axis, double from, double to) {
         const std::vector<double>& e = edges[axis];
         int first = 0, last = static_cast<int>(e.size()) - 2;
@@ -222,7 +220,7 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
         x_last = _mm_cvtsi128_si32(last);
         z_last = _mm_cvtsi128_si32(_mm_shuffle_epi32(last, 1));
 #else
-        const double x_top = last_index[0], z_top = last_index[2];
+        const double x_top = last_index_xz[0], z_top = last_index_xz[1];
         const double x_a = origin[0] + t_low * direction[0],
                      x_b = origin[0] + t_high * direction[0];
         const double z_a = origin[2] + t_low * direction[2],
@@ -245,9 +243,9 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
     const int m = std::fabs(direction[0]) >= std::fabs(direction[2]) ? 0 : 2;
     const int n = 2 - m;
     const double* const column_edges = edges[m].data();
-    const double column_top = last_index[m];
+    const double column_top = last_index_xz[m / 2];
     const double row_origin = edges[n][0];
-    const double row_top = last_index[n];
+    const double row_top = last_index_xz[n / 2];
     const std::size_t column_stride = m == 0 ? 1 : row_length;
     const std::size_t row_stride = m == 0 ? row_length : 1;
 

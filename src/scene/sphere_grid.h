@@ -174,10 +174,10 @@ private:
     // [edges[2][k], edges[2][k + 1]] in z and is windows[0][i + k * columns(0)].
     std::vector<double> edges[3];            // x and z only; edges[1] stays empty
     std::size_t row_length = 0;              // columns(0), the cells of a row
-    double last_index[3] = {0, 0, 0};        // columns(k) - 1 as a double, for clamping (x and z)
     double inverse_size = 0;                 // 1 / the cells' side
-    // edges[0][0], edges[2][0] and last_index[0], last_index[2], side by side
-    // for the window's two axes at once
+    // For x and z, side by side so that the window's two axes load at once:
+    // edges[0][0] and edges[2][0], and columns(0) - 1 and columns(2) - 1 as
+    // doubles, for clamping. Axis k (0 or 2) is element k / 2.
     alignas(16) double first_edge_xz[2] = {0, 0};
     alignas(16) double last_index_xz[2] = {0, 0};
     double layer_bottom = 0, layer_top = 0;  // the layer's height, grown by slack

@@ -4,15 +4,14 @@
 // state that keeps the nearest root.
 //
 // Each lane computes b, c and the discriminant of its sphere with the very
-// operations of sphere_coefficients_of and sphere_root_of, in the same order,
-// on the same doubles; a lane of an SSE2 register rounds as a scalar
+// operations of sphere_coefficients_from and sphere_discriminant, in the same
+// order, on the same doubles; a lane of an SSE2 register rounds as a scalar
 // operation does, so every value is the one the object list computes. (That
 // needs the build's -ffp-contract=off here too: a compiler allowed to fuse
 // these multiplies and adds would round once where the formula rounds
-// twice.) Lanes
-// whose discriminant is negative, and lanes that the outward test below
-// refuses, are dropped together, without a branch per sphere; the square
-// root and the roots are taken only for the lanes that remain.
+// twice.) Lanes whose discriminant is negative, and lanes that the outward
+// test below refuses, are dropped together, without a branch per sphere;
+// the square root and the roots are taken only for the lanes that remain.
 
 #include <cmath>
 #include <limits>
@@ -164,12 +163,11 @@ struct sphere_search {
                                        double (&discriminant)[4]) const {
         unsigned lanes = 0;
         for (int lane = 0; lane < 4; ++lane) {
-            const vec3 to_center =
-                vec3(g.center[0][lane], g.center[1][lane], g.center[2][lane]) - r.origin();
-            const sphere_coefficients k{a, dot(r.direction(), to_center),
-                                        to_center.length_squared() - g.radius_squared[lane]};
+            const vec3 center(g.center[0][lane], g.center[1][lane], g.center[2][lane]);
+            const sphere_coefficients k =
+                sphere_coefficients_from(center, g.radius_squared[lane], r, a);
             b[lane] = k.b;
-            discriminant[lane] = k.b * k.b - k.a * k.c;
+            discriminant[lane] = sphere_discriminant(k);
             if (!moves_away(k) && discriminant[lane] >= 0) lanes |= 1u << lane;
         }
         return lanes;
