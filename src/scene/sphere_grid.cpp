@@ -152,13 +152,27 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
     }
 }
 
-// The layer first: its clip then depends on the ray alone, not on what the
-// standing spheres gave, and the standing spheres' coefficients need nothing
-// from the layer's search.
+// A processor that guesses a branch wrong throws away the work that follows
+// the branch in program order and keeps what came before it, and whether a
+// group keeps a lane is anyone's guess. So when the standing spheres fill one
+// group, as the demonstration's do, its coefficients, which need nothing but
+// the ray, are formed before the layer is asked, with no branch, and its
+// roots are taken after the layer: a wrong guess in the layer loses none of
+// that work, and the layer's longer computation (its clip, its window, its
+// groups) never waits behind a standing group's branch. With more standing
+// groups, the layer is asked first and they after it. Either way the layer's
+// clip depends on the ray alone, not on what the standing spheres gave.
 sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) const {
     sphere_search found(r, ray_t);
-    if (!windows[0].empty()) walk(r, found);
-    for (const sphere_group& g : standing) found.test(g);
+    if (standing.size() == 1) {
+        sphere_search::formed ahead;
+        found.form(standing[0], ahead);
+        if (!windows[0].empty()) walk(r, found);
+        found.take_roots(standing[0], ahead);
+    } else {
+        if (!windows[0].empty()) walk(r, found);
+        for (const sphere_group& g : standing) found.test(g);
+    }
     return {found.best_source, found.best_t};
 }
 

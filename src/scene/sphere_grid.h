@@ -16,7 +16,8 @@
 // the median stand out; every query asks them, four at a time (see
 // sphere_group.h). The others are sorted into a grid of square
 // cells over the ground plane (x and z), about one sphere to a cell. A query
-// asks the layer first and the standing spheres after it. It clips its ray to
+// forms the standing spheres' coefficients, asks the layer, and then takes
+// the standing spheres' roots (see search in sphere_grid.cpp). It clips its ray to
 // the layer's height (the grid's sides are left to the clamping of the cell
 // indices, which only adds cells). When the clipped segment lies over at most
 // three by three cells, as it does for most rays (they cross a thin layer), it

@@ -118,15 +118,22 @@ struct sphere_search {
     }
 #endif
 
-    // All four lanes of a group.
-    void test(const sphere_group& g) {
+    // A group's coefficients, formed ahead of the branches that use them (see
+    // sphere_grid::search).
+    struct formed {
+        unsigned lanes;  // the kept lanes, as coefficients() gives them
         double b[4], discriminant[4];
-        unsigned lanes = coefficients(g, b, discriminant);
-        while (lanes != 0) {
+    };
+    void form(const sphere_group& g, formed& f) const {
+        f.lanes = coefficients(g, f.b, f.discriminant);
+    }
+
+    // The roots of the lanes that f keeps, the nearest one kept.
+    void take_roots(const sphere_group& g, const formed& f) {
+        for (unsigned lanes = f.lanes; lanes != 0; lanes &= lanes - 1) {
             const int lane = __builtin_ctz(lanes);
-            lanes &= lanes - 1;
             double t;
-            if (sphere_root_from(a, b[lane], discriminant[lane], interval(lower, best_t), t) &&
+            if (sphere_root_from(a, f.b[lane], f.discriminant[lane], interval(lower, best_t), t) &&
                 (t < best_t || g.index[lane] > best_index)) {
                 best_t = t;
                 best_index = g.index[lane];
@@ -135,21 +142,26 @@ struct sphere_search {
         }
     }
 
+    // All four lanes of a group.
+    void test(const sphere_group& g) {
+        formed f;
+        form(g, f);
+        take_roots(g, f);
+    }
+
     // Each lane's b and discriminant, and the lanes (bit k for lane k) whose
     // discriminant is not negative and which the outward test keeps: the
-    // only ones whose root the formula may accept. The SSE2 form writes the
-    // values only when some lane is kept.
+    // only ones whose root the formula may accept. Every lane's values are
+    // written, kept or not, so that no branch waits on the lanes here.
     unsigned coefficients(const sphere_group& g, double (&b)[4], double (&discriminant)[4]) const {
 #if defined(__SSE2__)
         __m128d b_half[2], discriminant_half[2];
         const unsigned lanes = kept_lanes(g, 0, b_half[0], discriminant_half[0]) |
                                kept_lanes(g, 2, b_half[1], discriminant_half[1]) << 2;
-        if (lanes != 0) {
-            _mm_storeu_pd(&b[0], b_half[0]);
-            _mm_storeu_pd(&b[2], b_half[1]);
-            _mm_storeu_pd(&discriminant[0], discriminant_half[0]);
-            _mm_storeu_pd(&discriminant[2], discriminant_half[1]);
-        }
+        _mm_storeu_pd(&b[0], b_half[0]);
+        _mm_storeu_pd(&b[2], b_half[1]);
+        _mm_storeu_pd(&discriminant[0], discriminant_half[0]);
+        _mm_storeu_pd(&discriminant[2], discriminant_half[1]);
         return lanes;
 #else
         return coefficients_lane_by_lane(g, b, discriminant);

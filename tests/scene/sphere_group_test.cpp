@@ -287,18 +287,16 @@ TEST(sphere_group, finds_each_lane_the_root_of_the_formula) {
                     ++asked;
                     const lane_answer expected = formula_answer(set, first, r, range);
                     sphere_search search(r, range);
-                    // the two forms of the lanes' coefficients, kept lane
-                    // by kept lane
+                    // the two forms of the lanes' coefficients, every lane,
+                    // kept or not
                     double b[4], discriminant[4], plain_b[4], plain_discriminant[4];
                     const unsigned lanes = search.coefficients(g, b, discriminant);
                     const unsigned plain =
                         search.coefficients_lane_by_lane(g, plain_b, plain_discriminant);
                     bool same_lanes = lanes == plain;
-                    for (unsigned rest = lanes; same_lanes && rest != 0; rest &= rest - 1) {
-                        const int lane = __builtin_ctz(rest);
+                    for (int lane = 0; same_lanes && lane < 4; ++lane)
                         same_lanes = same_bits(b[lane], plain_b[lane]) &&
                                      same_bits(discriminant[lane], plain_discriminant[lane]);
-                    }
                     if (!same_lanes) {
                         ++failures;
                         ADD_FAILURE() << "lanes " << lanes << " against " << plain
