@@ -37,13 +37,8 @@ inline sphere_coefficients sphere_coefficients_from(const vec3& center, double r
     return {a, b, c};
 }
 
-inline sphere_coefficients sphere_coefficients_of(const vec3& center, double radius, const ray& r,
-                                                  double a) {
-    return sphere_coefficients_from(center, radius * radius, r, a);
-}
-
 inline sphere_coefficients sphere_coefficients_of(const vec3& center, double radius, const ray& r) {
-    return sphere_coefficients_of(center, radius, r, r.direction().length_squared());
+    return sphere_coefficients_from(center, radius * radius, r, r.direction().length_squared());
 }
 
 // The roots for a discriminant already known not to be negative (or not a
