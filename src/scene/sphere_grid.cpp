@@ -131,10 +131,15 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
             {overlapping(0, m.source->center[0] - m.reach, m.source->center[0] + m.reach),
              overlapping(2, m.source->center[2] - m.reach, m.source->center[2] + m.reach)});
     window_span = nx * nz <= max_windowed_cells ? max_window_span : 1;
-    for (int kind = 0; kind < window_span * window_span; ++kind) {
+    window_kinds = window_span * window_span;
+    const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz);
+    // Built as offsets into groups, which grows as it goes; turned into
+    // addresses once it is complete.
+    std::vector<std::pair<std::size_t, std::size_t>> ranges(cells *
+                                                            static_cast<std::size_t>(window_kinds));
+    for (int kind = 0; kind < window_kinds; ++kind) {
         const int wide = kind % window_span, deep = kind / window_span;
-        std::vector<std::vector<listed>> in_window(static_cast<std::size_t>(nx) *
-                                                   static_cast<std::size_t>(nz));
+        std::vector<std::vector<listed>> in_window(cells);
         for (std::size_t each = 0; each < layer.size(); ++each) {
             const auto [x_first, x_last] = spans[each].x;
             const auto [z_first, z_last] = spans[each].z;
@@ -144,12 +149,15 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
         }
         // Windows that would reach past the grid's last row or column stay
         // empty; no query asks them.
-        for (const std::vector<listed>& here : in_window) {
-            const auto first = static_cast<std::uint32_t>(groups.size());
-            pack(groups, here);
-            windows[kind].push_back({first, static_cast<std::uint32_t>(groups.size()) - first});
+        for (std::size_t cell = 0; cell < cells; ++cell) {
+            const std::size_t first = groups.size();
+            pack(groups, in_window[cell]);
+            ranges[cell * static_cast<std::size_t>(window_kinds) + static_cast<std::size_t>(kind)] =
+                {first, groups.size()};
         }
     }
+    for (const auto& [first, last] : ranges)
+        windows.push_back({groups.data() + first, groups.data() + last});
 }
 
 // A processor that guesses a branch wrong throws away the work that follows
@@ -167,10 +175,10 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
     if (standing.size() == 1) {
         sphere_search::formed ahead;
         found.form(standing[0], ahead);
-        if (!windows[0].empty()) walk(r, found);
+        if (!windows.empty()) walk(r, found);
         found.take_roots(standing[0], ahead);
     } else {
-        if (!windows[0].empty()) walk(r, found);
+        if (!windows.empty()) walk(r, found);
         for (const sphere_group& g : standing) found.test(g);
     }
     return {found.best_source, found.best_t};
@@ -196,7 +204,7 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
 
     // Asks the groups of one cell or window.
     auto ask = [&](const group_range& c) {
-        for (std::uint32_t g = c.first; g < c.first + c.count; ++g) found.test(groups[g]);
+        for (const sphere_group* g = c.begin; g != c.end; ++g) found.test(*g);
     };
 
     // The cell index of a position along an axis, clamped to the grid.
@@ -246,8 +254,10 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
 #endif
         const int wide = x_last - x_first, deep = z_last - z_first;
         if ((wide < window_span) & (deep < window_span)) {
-            ask(windows[wide + window_span * deep][static_cast<std::size_t>(x_first) +
-                                                   static_cast<std::size_t>(z_first) * row_length]);
+            const std::size_t cell =
+                static_cast<std::size_t>(x_first) + static_cast<std::size_t>(z_first) * row_length;
+            ask(windows[cell * static_cast<std::size_t>(window_kinds) +
+                        static_cast<std::size_t>(wide + window_span * deep)]);
             return;
         }
     }
@@ -260,8 +270,9 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
     const double column_top = last_index_xz[m / 2];
     const double row_origin = edges[n][0];
     const double row_top = last_index_xz[n / 2];
-    const std::size_t column_stride = m == 0 ? 1 : row_length;
-    const std::size_t row_stride = m == 0 ? row_length : 1;
+    const std::size_t kinds = static_cast<std::size_t>(window_kinds);
+    const std::size_t column_stride = m == 0 ? kinds : row_length * kinds;
+    const std::size_t row_stride = m == 0 ? row_length * kinds : kinds;
 
     const double inverse_m = 1 / direction[m];
     const int step = direction[m] > 0 ? 1 : -1;
@@ -276,8 +287,8 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
         const int first_row = index_of(std::min(n_in, n_out) - slack, row_origin, row_top);
         const int last_row = index_of(std::max(n_in, n_out) + slack, row_origin, row_top);
         for (int row = first_row; row <= last_row; ++row)
-            ask(windows[0][static_cast<std::size_t>(column) * column_stride +
-                           static_cast<std::size_t>(row) * row_stride]);
+            ask(windows[static_cast<std::size_t>(column) * column_stride +
+                        static_cast<std::size_t>(row) * row_stride]);
         t_high = std::min(t_high, found.best_t);
         if (t_exit * (1 - edge_rounding) > t_high) return;
         column += step;

@@ -76,6 +76,10 @@ public:
     // go afterwards without affecting the structure.
     explicit sphere_grid(const hittable_list& world);
     ~sphere_grid() override {}
+    // The windows point into the grid's own groups, so a copy would point
+    // into the original's.
+    sphere_grid(const sphere_grid&) = delete;
+    sphere_grid& operator=(const sphere_grid&) = delete;
 
     bool hit(const ray& r, interval ray_t, hit_record& rec) const override;
 
@@ -136,10 +140,10 @@ public:
     int window_width() const { return window_span; }  // cells along a side of the widest window
 
 private:
-    // The groups of one cell or one window: groups[first, first + count).
+    // The groups of one cell or one window, [begin, end) within groups.
     struct group_range {
-        std::uint32_t first;
-        std::uint32_t count;
+        const sphere_group* begin;
+        const sphere_group* end;
     };
 
     // What a search gives: the winner and its root, or nullptr and the upper
@@ -172,7 +176,7 @@ private:
     int standing_spheres = 0;
 
     // The layer: cell (i, k) spans [edges[0][i], edges[0][i + 1]] in x and
-    // [edges[2][k], edges[2][k + 1]] in z and is windows[0][i + k * columns(0)].
+    // [edges[2][k], edges[2][k + 1]] in z.
     std::vector<double> edges[3];            // x and z only; edges[1] stays empty
     std::size_t row_length = 0;              // columns(0), the cells of a row
     double inverse_size = 0;                 // 1 / the cells' side
@@ -186,10 +190,14 @@ private:
 
     // Window (i, k) of kind w + d * window_span lists the spheres of cells
     // i to i + w and k to k + d, for w and d below window_span: the single
-    // cells are kind 0, a block of three by three cells is the largest.
+    // cells are kind 0, a block of three by three cells is the largest. The
+    // windows of cell (i, k) lie together, at window_kinds * (i + k * row_length)
+    // plus the kind, and name their groups by address: a query goes from its
+    // window's indices to its groups with one load.
     static constexpr int max_window_span = 3;
     int window_span = 1;
-    std::vector<group_range> windows[max_window_span * max_window_span];
+    int window_kinds = 1;  // window_span squared
+    std::vector<group_range> windows;
     std::vector<sphere_group> groups;
 };
 
