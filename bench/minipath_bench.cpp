@@ -61,6 +61,26 @@ void world_query_grid(benchmark::State& state) {
 }
 BENCHMARK(world_query_grid);
 
+// The same rays, each asked 64 times in a row: the processor soon guesses
+// every branch of a repeated query right and finds its groups in the nearest
+// cache, so the gap to world_query_grid is what the wrongly guessed branches
+// and the cache misses of the render's queries cost, and what is left is the
+// work and the latency of the queries themselves.
+void world_query_grid_repeated(benchmark::State& state) {
+    const auto& rays = recorded().rays;
+    const sphere_grid grid(recorded().world);
+    std::size_t i = 0, repeat = 0;
+    for (auto _ : state) {
+        hit_record rec;
+        benchmark::DoNotOptimize(grid.hit_surface(rays[i], interval(0.001, infinity), rec));
+        if (++repeat == 64) {
+            repeat = 0;
+            if (++i == rays.size()) i = 0;
+        }
+    }
+}
+BENCHMARK(world_query_grid_repeated);
+
 void random_draw(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(random_double());
 }
