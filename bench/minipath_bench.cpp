@@ -1,6 +1,7 @@
 // Microbenchmarks of the pieces that a render spends its time in: one sphere
 // test, a world query by the object list and by the grid on the rays
-// that a render really asks about, one random draw, and a small render.
+// that a render really asks about (and by the grid with each ray repeated),
+// one random draw, and a small render.
 
 #include <benchmark/benchmark.h>
 
@@ -62,10 +63,10 @@ void world_query_grid(benchmark::State& state) {
 BENCHMARK(world_query_grid);
 
 // The same rays, each asked 64 times in a row: the processor soon guesses
-// every branch of a repeated query right and finds its groups in the nearest
-// cache, so the gap to world_query_grid is what the wrongly guessed branches
-// and the cache misses of the render's queries cost, and what is left is the
-// work and the latency of the queries themselves.
+// nearly every branch of a repeated query right and finds its groups in the
+// nearest cache, so the gap to world_query_grid estimates what wrongly
+// guessed branches and cache misses cost these queries, and what is left is
+// their work with as much overlap as the processor finds between them.
 void world_query_grid_repeated(benchmark::State& state) {
     const auto& rays = recorded().rays;
     const sphere_grid grid(recorded().world);

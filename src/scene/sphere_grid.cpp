@@ -9,8 +9,10 @@ namespace {
 
 constexpr double position_limit = 0x1p+20;  // larger scenes go to the list
 constexpr int max_columns = 1024;           // per axis; bounds the grid's memory
-// Windows hold each sphere in about fourteen lists at one sphere per cell;
-// grids of more cells keep single cells only, which bounds their memory.
+// A sphere within one cell lies in (w + 1)(d + 1) of the windows of each kind
+// w, d below three, 36 lists in all, and more where it reaches into a
+// neighbour; grids of more cells keep single cells only, which bounds their
+// memory.
 constexpr int max_windowed_cells = 4096;
 
 // The walk's stopping test allows the far edge's parameter this much

@@ -192,8 +192,8 @@ private:
     // i to i + w and k to k + d, for w and d below window_span: the single
     // cells are kind 0, a block of three by three cells is the largest. The
     // windows of cell (i, k) lie together, at window_kinds * (i + k * row_length)
-    // plus the kind, and name their groups by address: a query goes from its
-    // window's indices to its groups with one load.
+    // plus the kind, and name their groups by address: a query reads one
+    // entry to go from its window's indices to its groups.
     static constexpr int max_window_span = 3;
     int window_span = 1;
     int window_kinds = 1;  // window_span squared

@@ -6,11 +6,18 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <type_traits>
 
 #include "recorded_rays.h"
 #include "scene/test_world.h"
 
 namespace {
+
+// The windows hold the addresses of the grid's own groups: a copy or a move
+// would point into the original's.
+static_assert(!std::is_copy_constructible_v<sphere_grid> &&
+              !std::is_copy_assignable_v<sphere_grid> &&
+              !std::is_move_constructible_v<sphere_grid>);
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
