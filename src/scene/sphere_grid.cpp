@@ -154,8 +154,7 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
         for (std::size_t cell = 0; cell < cells; ++cell) {
             const std::size_t first = groups.size();
             pack(groups, in_window[cell]);
-            ranges[cell * static_cast<std::size_t>(window_kinds) + static_cast<std::size_t>(kind)] =
-                {first, groups.size()};
+            ranges[window_index(cell, kind)] = {first, groups.size()};
         }
     }
     for (const auto& [first, last] : ranges)
@@ -258,8 +257,7 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
         if ((wide < window_span) & (deep < window_span)) {
             const std::size_t cell =
                 static_cast<std::size_t>(x_first) + static_cast<std::size_t>(z_first) * row_length;
-            ask(windows[cell * static_cast<std::size_t>(window_kinds) +
-                        static_cast<std::size_t>(wide + window_span * deep)]);
+            ask(windows[window_index(cell, wide + window_span * deep)]);
             return;
         }
     }
@@ -272,9 +270,8 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
     const double column_top = last_index_xz[m / 2];
     const double row_origin = edges[n][0];
     const double row_top = last_index_xz[n / 2];
-    const std::size_t kinds = static_cast<std::size_t>(window_kinds);
-    const std::size_t column_stride = m == 0 ? kinds : row_length * kinds;
-    const std::size_t row_stride = m == 0 ? row_length * kinds : kinds;
+    const std::size_t column_stride = m == 0 ? 1 : row_length;
+    const std::size_t row_stride = m == 0 ? row_length : 1;
 
     const double inverse_m = 1 / direction[m];
     const int step = direction[m] > 0 ? 1 : -1;
@@ -289,8 +286,9 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
         const int first_row = index_of(std::min(n_in, n_out) - slack, row_origin, row_top);
         const int last_row = index_of(std::max(n_in, n_out) + slack, row_origin, row_top);
         for (int row = first_row; row <= last_row; ++row)
-            ask(windows[static_cast<std::size_t>(column) * column_stride +
-                        static_cast<std::size_t>(row) * row_stride]);
+            ask(windows[window_index(static_cast<std::size_t>(column) * column_stride +
+                                         static_cast<std::size_t>(row) * row_stride,
+                                     0)]);
         t_high = std::min(t_high, found.best_t);
         if (t_exit * (1 - edge_rounding) > t_high) return;
         column += step;

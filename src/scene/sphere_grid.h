@@ -199,6 +199,11 @@ private:
     int window_kinds = 1;  // window_span squared
     std::vector<group_range> windows;
     std::vector<sphere_group> groups;
+
+    // Where the window of a kind that starts at cell i + k * row_length lies.
+    std::size_t window_index(std::size_t cell, int kind) const {
+        return cell * static_cast<std::size_t>(window_kinds) + static_cast<std::size_t>(kind);
+    }
 };
 
 // Every test is made and combined with & rather than &&: one branch for the
