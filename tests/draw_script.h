@@ -16,7 +16,9 @@ inline int raw_for(double d) { return static_cast<int>(d * 2147483648.0); }
 // return, and fails the test loudly if the code under test draws more.
 class scripted_draws : public random_source {
 public:
-    scripted_draws(std::initializer_list<double> draws) {
+    scripted_draws(std::initializer_list<double> draws)
+        : scripted_draws(std::vector<double>(draws)) {}
+    explicit scripted_draws(const std::vector<double>& draws) {
         for (double d : draws) values.push_back(raw_for(d));
         previous = set_random_source(this);
     }

@@ -80,6 +80,17 @@ public:
         return values;
     }
 
+    // Makes sure that at least `count` values are ready, for a caller that
+    // looks ahead at them (count at most max_look_ahead): when fewer are, the
+    // next block is made behind them, and they are still the first taken.
+    void make_ready(int count) {
+        if (ready >= count) return;
+        const int left = ready;
+        std::memmove(out + block, out, static_cast<std::size_t>(left) * sizeof out[0]);
+        refill();
+        ready += left;
+    }
+
     // Hides the values made but not taken, so that ready_count() is 0 while
     // another source is in use, and shows them again afterwards.
     void hold() {
@@ -94,6 +105,7 @@ public:
     static constexpr int lag = 31;
     static constexpr int separation = 3;
     static constexpr int block = 256;
+    static constexpr int max_look_ahead = 16;
 
     // The recurrence x[i] = x[i - 3] + x[i - 31] (mod 2^32) carried on for
     // `count` words: x[0 .. lag - 1] are given, x[lag .. lag + count - 1] are
@@ -154,7 +166,7 @@ private:
     }
 
     std::uint32_t words[lag + block];
-    std::uint32_t out[block];
+    std::uint32_t out[block + max_look_ahead];  // with room for the values make_ready keeps
     int ready;  // values left: out[ready - 1] down to out[0], in the order taken
     int held;   // values hidden by hold()
 };

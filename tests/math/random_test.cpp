@@ -95,9 +95,11 @@ TEST(next_random_value, follows_rand_across_blocks_and_replacements) {
 }
 
 // A look ahead takes nothing, shows the values in the order they come, and
-// shows none while a replacement holds the sequence or when fewer values are
-// ready than asked for; taking what was looked at moves on by that many.
-TEST(peek_random_values, looks_ahead_without_taking_and_only_at_ready_values) {
+// shows none while a replacement holds the sequence or for more values than
+// the copy can look ahead at; taking what was looked at moves on by that
+// many. Near the end of a block the copy makes the next one in time, and the
+// values shown run on from the old block into the new.
+TEST(peek_random_values, looks_ahead_without_taking_and_across_blocks) {
     if (!random_uses_fast_path()) GTEST_SKIP() << "no copy of rand holds values here";
     restart_random_sequence();
     (void)next_random_value();  // the copy now holds a block less one value
@@ -112,9 +114,26 @@ TEST(peek_random_values, looks_ahead_without_taking_and_only_at_ready_values) {
         scripted_draws interruption{0.5};
         EXPECT_EQ(peek_random_values(1), nullptr);
     }
-    // run the block down to two values: a look at three shows nothing
-    while (peek_random_values(3) != nullptr) (void)next_random_value();
-    EXPECT_NE(peek_random_values(2), nullptr);
+    EXPECT_EQ(peek_random_values(additive_feedback_generator::max_look_ahead + 1), nullptr);
+
+    // Every count of values left that is too few for a look at twelve, from
+    // eleven down to none: the look shows the sequence's next twelve, as rand
+    // gives them, and taking them leaves the sequence in step.
+    restart_random_sequence();
+    constexpr int look = 12;
+    std::vector<std::uint32_t> taken;
+    for (int left = look - 1; left >= 0; --left) {
+        while (random_detail::fast_copy.ready_count() != left)
+            taken.push_back(static_cast<std::uint32_t>(next_random_value()));
+        const std::uint32_t* v = peek_random_values(look);
+        ASSERT_NE(v, nullptr) << left << " left";
+        for (int i = look - 1; i >= 0; --i) taken.push_back(v[i]);
+        take_peeked_values(look);
+    }
+    taken.push_back(static_cast<std::uint32_t>(next_random_value()));
+    std::srand(1);
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        ASSERT_EQ(taken[i], static_cast<std::uint32_t>(std::rand())) << "value " << i;
 }
 
 // Draws taken two or three at a time are the sequence's next values in

@@ -43,40 +43,55 @@ TEST(random_unit_vector, normalises_by_the_reciprocal_of_the_root) {
 }
 
 #if defined(__SSE2__)
-// Two attempts at once against the loop itself, on the same six draws
+// Four attempts at once against the loop itself, on the same twelve draws
 // (followed, for the loop, by an attempt that is accepted): the same number
 // of draws taken up to the first accepted attempt, or none accepted, and the
-// same vector, bit for bit, at the edges of the test.
-TEST(random_unit_vector, two_attempts_at_once_are_the_loops_first_two) {
+// same vector, bit for bit, at the edges of the test and in every lane.
+TEST(random_unit_vector, four_attempts_at_once_are_the_loops_first_four) {
     const double above_one = 0.5 + 0x1p-27;  // y = 2^-26: s = 1 + 2^-52 with x = -1
     const struct {
-        double draws[6];
+        double draws[12];  // four attempts of three
         const char* what;
     } cases[] = {
-        {{0.75, 0.5, 0.5, 0.9, 0.9, 0.9}, "the first accepted"},
-        {{0.9, 0.9, 0.9, 0.5, 0.75, 0.25}, "the first rejected, the second accepted"},
-        {{0.9, 0.9, 0.9, 0.9, 0.9, 0.1}, "both rejected"},
-        {{0.5, 0.5, 0.0, 0.9, 0.9, 0.9}, "the first of squared length exactly 1"},
-        {{0.9, 0.9, 0.9, 0.5, 0.0, 0.5}, "the second of squared length exactly 1"},
-        {{0.5, above_one, 0.0, 0.75, 0.5, 0.5}, "the first one unit in the last place above 1"},
-        {{0.5, 0.5, 0.5, 0.75, 0.5, 0.5}, "the first the zero vector"},
-        {{0.5, 0.5, 0.0, 0.75, 0.5, 0.5}, "both accepted: the first is kept"},
+        {{0.75, 0.5, 0.5, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9}, "the first accepted"},
+        {{0.9, 0.9, 0.9, 0.5, 0.75, 0.25, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9}, "the second accepted"},
+        {{0.9, 0.9, 0.9, 0.5, 0.5, 0.5, 0.5, 0.75, 0.25, 0.75, 0.5, 0.5},
+         "the third accepted, the fourth too"},
+        {{0.9, 0.9, 0.9, 0.9, 0.9, 0.1, 0.5, 0.5, 0.5, 0.25, 0.5, 0.75}, "the fourth accepted"},
+        {{0.9, 0.9, 0.9, 0.9, 0.9, 0.1, 0.5, 0.5, 0.5, 0.1, 0.9, 0.9}, "all rejected"},
+        {{0.5, 0.5, 0.0, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9},
+         "the first of squared length exactly 1"},
+        {{0.9, 0.9, 0.9, 0.5, 0.0, 0.5, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9},
+         "the second of squared length exactly 1"},
+        {{0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 1.0 - 0x1p-31, 0.5, 0.5},
+         "the fourth of squared length just below 1"},
+        {{0.5, above_one, 0.0, 0.75, 0.5, 0.5, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9},
+         "the first one unit in the last place above 1"},
+        {{0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.5, above_one, 0.0, 0.5, 0.5, 0.0},
+         "the third one unit in the last place above 1"},
+        {{0.5, 0.5, 0.0, 0.75, 0.5, 0.5, 0.75, 0.5, 0.5, 0.75, 0.5, 0.5},
+         "all accepted: the first is kept"},
         // squared lengths that round differently when summed in another
-        // order than the loop's
-        {{0.3099579, 0.8185181, 0.4807452, 0.9, 0.9, 0.9}, "the first rounding"},
-        {{0.9, 0.9, 0.1, 0.0911799, 0.3407405, 0.6108275}, "the second rounding"},
+        // order than the loop's, and a vector whose reciprocal root rounds
+        {{0.3099579, 0.8185181, 0.4807452, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9},
+         "the first rounding"},
+        {{0.9, 0.9, 0.1, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.0911799, 0.3407405, 0.6108275},
+         "the fourth rounding"},
+        {{0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.5, 0.75, 0.25, 0.9, 0.9, 0.9},
+         "the third normalised by a rounded reciprocal root"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::uint32_t v[6];  // v[5] is drawn first
-        for (int i = 0; i < 6; ++i) v[5 - i] = static_cast<std::uint32_t>(raw_for(c.draws[i]));
+        std::vector<double> draws(c.draws, c.draws + 12);
+        std::uint32_t v[12];  // v[11] is drawn first
+        for (int i = 0; i < 12; ++i) v[11 - i] = static_cast<std::uint32_t>(raw_for(c.draws[i]));
         vec3 unit;
-        const int taken = sampling_detail::unit_vector_from_two_attempts(v, unit);
+        const int taken = sampling_detail::unit_vector_from_four_attempts(v, unit);
 
-        scripted_draws loop{c.draws[0], c.draws[1], c.draws[2], c.draws[3],
-                            c.draws[4], c.draws[5], 0.75,       0.5,        0.5};
+        draws.insert(draws.end(), {0.75, 0.5, 0.5});
+        scripted_draws loop(draws);
         const vec3 expected = random_unit_vector();
-        if (loop.used > 6) {
+        if (loop.used > 12) {
             EXPECT_EQ(taken, 0);
             continue;
         }
@@ -87,12 +102,12 @@ TEST(random_unit_vector, two_attempts_at_once_are_the_loops_first_two) {
 }
 #endif
 
-// Made from the ready values of the copy of rand, two attempts at a time,
+// Made from the ready values of the copy of rand, four attempts at a time,
 // the vectors must be, bit for bit, those of the attempt loop over rand's own
 // values, with the same draws taken: over many calls that meet every
 // alignment with the ends of the copy's blocks (single draws in between
 // shift it), and a draw after them that must be the same one.
-TEST(random_unit_vector, two_attempts_at_once_match_the_loop_over_rand) {
+TEST(random_unit_vector, four_attempts_at_once_match_the_loop_over_rand) {
     if (!random_uses_fast_path()) GTEST_SKIP() << "draws come from rand itself here";
     auto calls = [] {
         std::vector<std::uint64_t> bits;
