@@ -13,8 +13,9 @@ public:
     // proportional to the cosine to the normal. The incoming ray plays no part.
     // The origin is the hit point itself; the camera's lower bound of 0.001 on
     // the next query keeps the ray from finding its own surface again.
-    bool scatter(const ray& r_in, const hit_record& rec, vec3& attenuation,
-                 ray& scattered) const override {
+    // Always inlined where it is called directly (see scatter_by_kind.h).
+    [[gnu::always_inline]] bool scatter(const ray& r_in, const hit_record& rec, vec3& attenuation,
+                                        ray& scattered) const override {
         (void)r_in;
         vec3 direction = rec.normal + random_unit_vector();
         // A random vector opposite the normal would leave no direction at all.

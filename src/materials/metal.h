@@ -17,8 +17,9 @@ public:
     // so the sequence does not depend on the roughness. Both outputs are written
     // before the test; a direction that does not point strictly to the normal's
     // side is absorbed.
-    bool scatter(const ray& r_in, const hit_record& rec, vec3& attenuation,
-                 ray& scattered) const override {
+    // Always inlined where it is called directly (see scatter_by_kind.h).
+    [[gnu::always_inline]] bool scatter(const ray& r_in, const hit_record& rec, vec3& attenuation,
+                                        ray& scattered) const override {
         const vec3 reflected = reflect(r_in.direction(), rec.normal);
         const vec3 perturbation = roughness * random_unit_vector();
         const vec3 direction = unit_vector(reflected) + perturbation;

@@ -19,6 +19,9 @@
 // takes the virtual call, which is the behaviour all of them must have anyway.
 // Always inlined: the radiance estimate that calls it is recursive, and left
 // to itself the compiler keeps this as a call of its own, which gains nothing.
+// For the same reason the matte and the metal scatter, which most rays take,
+// are always inlined where they are called directly, here; the glass one,
+// with its call of pow, is left to the compiler.
 [[gnu::always_inline]] inline bool scatter_by_kind(const material& surface, const ray& r_in,
                                                    const hit_record& rec, vec3& attenuation,
                                                    ray& scattered) {
