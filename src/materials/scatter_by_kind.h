@@ -21,7 +21,9 @@
 // to itself the compiler keeps this as a call of its own, which gains nothing.
 // For the same reason the matte and the metal scatter, which most rays take,
 // are always inlined where they are called directly, here; the glass one,
-// with its call of pow, is left to the compiler.
+// with its call of pow, is left to the compiler. The virtual call works on
+// copies of the record and the outputs: a record whose address no call sees
+// can stay in registers in the caller.
 [[gnu::always_inline]] inline bool scatter_by_kind(const material& surface, const ray& r_in,
                                                    const hit_record& rec, vec3& attenuation,
                                                    ray& scattered) {
@@ -32,5 +34,11 @@
         return static_cast<const metal&>(surface).scatter(r_in, rec, attenuation, scattered);
     if (type == &typeid(dielectric))
         return static_cast<const dielectric&>(surface).scatter(r_in, rec, attenuation, scattered);
-    return surface.scatter(r_in, rec, attenuation, scattered);
+    const hit_record copy = rec;
+    vec3 attenuation_out = attenuation;
+    ray scattered_out = scattered;
+    const bool kept = surface.scatter(r_in, copy, attenuation_out, scattered_out);
+    attenuation = attenuation_out;
+    scattered = scattered_out;
+    return kept;
 }

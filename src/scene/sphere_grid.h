@@ -53,6 +53,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "scene/hittable_list.h"
@@ -88,11 +89,15 @@ public:
     // material of the hit (nullptr for none), so that no reference is counted
     // per ray. The renderer's inner loop uses this; the world outlives it.
     // `among`, when given, holds the candidates of a bundle that the ray
-    // belongs to (see candidates), and only those are asked.
+    // belongs to (see candidates), and only those are asked. The list answers
+    // into a record of its own, copied over on a hit: no call sees the
+    // caller's record, which can then stay in registers.
     const material* hit_surface(const ray& r, const interval& ray_t, hit_record& rec,
                                 const std::vector<sphere_group>* among = nullptr) const {
         if (!accelerated() || !within_fast_domain(r, ray_t)) {
-            if (!reference.hit(r, ray_t, rec)) return nullptr;
+            hit_record answer = rec;
+            if (!reference.hit(r, ray_t, answer)) return nullptr;
+            rec = std::move(answer);
             return rec.surface_material.get();
         }
         const nearest found = among != nullptr ? search_among(*among, r, ray_t) : search(r, ray_t);
