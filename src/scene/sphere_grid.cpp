@@ -170,37 +170,41 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
 // that work, and the layer's longer computation (its clip, its window, its
 // groups) never waits behind a standing group's branch. With more standing
 // groups, the layer is asked first and they after it. Either way the layer's
-// clip depends on the ray alone, not on what the standing spheres gave.
+// clip depends on the ray alone, not on what the standing spheres gave, and
+// it comes first of all: its division starts the longest chain of the query
+// (clip, cells, window, groups), and the processor starts it only once it
+// has read it.
 sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) const {
+    const segment in_layer = clip_to_layer(r, ray_t);
     sphere_search found(r, ray_t);
     if (standing.size() == 1) {
         sphere_search::formed ahead;
         found.form(standing[0], ahead);
-        if (!windows.empty()) walk(r, found);
+        if (!windows.empty()) walk(r, in_layer, found);
         found.take_roots(standing[0], ahead);
     } else {
-        if (!windows.empty()) walk(r, found);
+        if (!windows.empty()) walk(r, in_layer, found);
         for (const sphere_group& g : standing) found.test(g);
     }
     return {found.best_source, found.best_t};
 }
 
-[[gnu::always_inline]] inline void sphere_grid::walk(const ray& r, sphere_search& found) const {
+// Minima and maxima rather than tests: the sign of a random direction is
+// anyone's guess.
+[[gnu::always_inline]] inline sphere_grid::segment sphere_grid::clip_to_layer(
+    const ray& r, const interval& ray_t) const {
+    const double inverse = 1 / r.direction()[1];
+    const double t_a = (layer_bottom - r.origin()[1]) * inverse;
+    const double t_b = (layer_top - r.origin()[1]) * inverse;
+    return {std::max(ray_t.lower, std::min(t_a, t_b)), std::min(ray_t.upper, std::max(t_a, t_b))};
+}
+
+[[gnu::always_inline]] inline void sphere_grid::walk(const ray& r, const segment& in_layer,
+                                                     sphere_search& found) const {
     const vec3& origin = r.origin();
     const vec3& direction = r.direction();
 
-    // The part of the ray within the layer's height, beyond the lower bound
-    // and not beyond the upper one (nothing has been asked yet). Minima and
-    // maxima rather than tests: the sign of a random direction is anyone's
-    // guess.
-    double t_low = found.lower, t_high = found.best_t;
-    {
-        const double inverse = 1 / direction[1];
-        const double t_a = (layer_bottom - origin[1]) * inverse;
-        const double t_b = (layer_top - origin[1]) * inverse;
-        t_low = std::max(t_low, std::min(t_a, t_b));
-        t_high = std::min(t_high, std::max(t_a, t_b));
-    }
+    double t_low = in_layer.t_low, t_high = in_layer.t_high;
     if (!(t_low <= t_high)) return;
 
     // Asks the groups of one cell or window.

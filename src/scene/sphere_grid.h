@@ -168,9 +168,16 @@ private:
         return {found.best_source, found.best_t};
     }
 
+    // The part of a ray within the layer's height, beyond the query's lower
+    // bound and not beyond its upper one: empty when t_low > t_high.
+    struct segment {
+        double t_low, t_high;
+    };
+    segment clip_to_layer(const ray& r, const interval& ray_t) const;
+
     // Asks the one window under a short segment of the ray within the layer,
     // or walks the cells along a long one, nearest column first.
-    void walk(const ray& r, sphere_search& found) const;
+    void walk(const ray& r, const segment& in_layer, sphere_search& found) const;
 
     hittable_list reference;  // answers every query outside the fast domain
     bool enabled = false;
