@@ -22,8 +22,8 @@
 // For the same reason the matte and the metal scatter, which most rays take,
 // are always inlined where they are called directly, here; the glass one,
 // with its call of pow, is left to the compiler. The virtual call works on
-// copies of the record and the outputs: a record whose address no call sees
-// can stay in registers in the caller.
+// copies of the record and the outputs, which keeps the caller's record out
+// of it: where the rest is inlined, the record can then stay in registers.
 [[gnu::always_inline]] inline bool scatter_by_kind(const material& surface, const ray& r_in,
                                                    const hit_record& rec, vec3& attenuation,
                                                    ray& scattered) {

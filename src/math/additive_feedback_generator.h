@@ -81,10 +81,13 @@ public:
     }
 
     // Makes sure that at least `count` values are ready, for a caller that
-    // looks ahead at them (count at most max_look_ahead): when fewer are, the
-    // next block is made behind them, and they are still the first taken.
+    // looks ahead at them: when fewer are, the next block is made behind
+    // them, and they are still the first taken. Does nothing for a count
+    // above max_look_ahead (there is no room for that many left over) or
+    // while values are held (a new block would overwrite them); the caller
+    // checks ready_count() afterwards.
     void make_ready(int count) {
-        if (ready >= count) return;
+        if (ready >= count || count > max_look_ahead || held != 0) return;
         const int left = ready;
         std::memmove(out + block, out, static_cast<std::size_t>(left) * sizeof out[0]);
         refill();

@@ -70,14 +70,14 @@ inline void random_doubles(double (&draws)[count]) {
 
 // The next `count` values of the sequence, not yet taken, while draws come
 // from the copy of rand (which makes more in time when fewer are ready), for
-// a count of at most additive_feedback_generator::max_look_ahead; otherwise
+// a count from 1 to additive_feedback_generator::max_look_ahead; otherwise
 // nullptr. values[count - 1] comes first. A sampler that looks ahead this
 // way then takes as many as it uses with take_peeked_values, and must use
 // them as the fractions and in the order that the draws it stands for would
 // give.
 inline const std::uint32_t* peek_random_values(int count) {
     using random_detail::fast_copy;
-    if (count > additive_feedback_generator::max_look_ahead) return nullptr;
+    if (count < 1 || count > additive_feedback_generator::max_look_ahead) return nullptr;
     if (fast_copy.ready_count() < count) {
         if (random_detail::kind != random_detail::source_kind::fast_copy) return nullptr;
         fast_copy.make_ready(count);

@@ -32,7 +32,10 @@ inline __m128d map_values(std::uint32_t low_lane, std::uint32_t high_lane, doubl
 // the lanes of one register (the first in the low lane), 2 and 3 another.
 // The values, their mapping, the squared length, the test and the unit
 // vector are the loop's, one lane each; the unit vectors are made for every
-// lane, so that the square roots and divisions do not wait for the test.
+// lane, so that the square roots and divisions do not wait for the test. (A
+// rejected lane may divide by zero or multiply zero by infinity: its result
+// is never used, and only the floating-point status flags, which nothing
+// here reads, can tell.)
 // Gives the number of values that the loop would take up to and including
 // the first accepted attempt (3, 6, 9 or 12), with its unit vector, or 0
 // when all four are rejected.
@@ -68,9 +71,12 @@ inline int unit_vector_from_four_attempts(const std::uint32_t* v, vec3& unit) {
 // While draws come from the copy of rand, four attempts are made at once
 // from twelve values looked at ahead (see unit_vector_from_four_attempts):
 // that replaces a branch that a random attempt sends either way about half
-// the time by one that is taken for one call in twenty (0.48^4).
+// the time by one that is taken for about one call in nineteen (an attempt
+// is rejected with probability 1 - π/6 ≈ 0.476, and 0.476^4 ≈ 0.051).
 inline vec3 random_unit_vector() {
 #if defined(__SSE2__)
+    static_assert(12 <= additive_feedback_generator::max_look_ahead,
+                  "the copy of rand must be able to look twelve values ahead");
     while (const std::uint32_t* v = peek_random_values(12)) {
         vec3 unit;
         const int taken = sampling_detail::unit_vector_from_four_attempts(v, unit);

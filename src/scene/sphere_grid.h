@@ -16,10 +16,10 @@
 // the median stand out; every query asks them, four at a time (see
 // sphere_group.h). The others are sorted into a grid of square
 // cells over the ground plane (x and z), about one sphere to a cell. A query
-// forms the standing spheres' coefficients, asks the layer, and then takes
-// the standing spheres' roots (see search in sphere_grid.cpp). It clips its ray to
-// the layer's height (the grid's sides are left to the clamping of the cell
-// indices, which only adds cells). When the clipped segment lies over at most
+// clips its ray to the layer's height (the grid's sides are left to the
+// clamping of the cell indices, which only adds cells), forms the standing
+// spheres' coefficients, asks the layer, and then takes the standing
+// spheres' roots (see search in sphere_grid.cpp). When the clipped segment lies over at most
 // three by three cells, as it does for most rays (they cross a thin layer), it
 // asks the one window of cells that covers them, which lists their spheres
 // together; otherwise it walks the columns of cells along its major
@@ -89,9 +89,11 @@ public:
     // material of the hit (nullptr for none), so that no reference is counted
     // per ray. The renderer's inner loop uses this; the world outlives it.
     // `among`, when given, holds the candidates of a bundle that the ray
-    // belongs to (see candidates), and only those are asked. The list answers
-    // into a record of its own, copied over on a hit: no call sees the
-    // caller's record, which can then stay in registers.
+    // belongs to (see candidates), and only those are asked. When the list
+    // answers instead, it fills the material too, into a copy of the caller's
+    // record that is copied back on a hit: the caller's record is kept out of
+    // the call, so that a caller with everything else inlined can keep it in
+    // registers.
     const material* hit_surface(const ray& r, const interval& ray_t, hit_record& rec,
                                 const std::vector<sphere_group>* among = nullptr) const {
         if (!accelerated() || !within_fast_domain(r, ray_t)) {

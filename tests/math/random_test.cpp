@@ -102,7 +102,7 @@ TEST(next_random_value, follows_rand_across_blocks_and_replacements) {
 TEST(peek_random_values, looks_ahead_without_taking_and_across_blocks) {
     if (!random_uses_fast_path()) GTEST_SKIP() << "no copy of rand holds values here";
     restart_random_sequence();
-    (void)next_random_value();  // the copy now holds a block less one value
+    (void)next_random_value();  // the copy now holds values ready
     const std::uint32_t* ahead = peek_random_values(6);
     ASSERT_NE(ahead, nullptr);
     const std::vector<std::uint32_t> shown(ahead, ahead + 6);
@@ -116,24 +116,35 @@ TEST(peek_random_values, looks_ahead_without_taking_and_across_blocks) {
     }
     EXPECT_EQ(peek_random_values(additive_feedback_generator::max_look_ahead + 1), nullptr);
 
-    // Every count of values left that is too few for a look at twelve, from
-    // eleven down to none: the look shows the sequence's next twelve, as rand
-    // gives them, and taking them leaves the sequence in step.
-    restart_random_sequence();
-    constexpr int look = 12;
-    std::vector<std::uint32_t> taken;
-    for (int left = look - 1; left >= 0; --left) {
-        while (random_detail::fast_copy.ready_count() != left)
-            taken.push_back(static_cast<std::uint32_t>(next_random_value()));
-        const std::uint32_t* v = peek_random_values(look);
-        ASSERT_NE(v, nullptr) << left << " left";
-        for (int i = look - 1; i >= 0; --i) taken.push_back(v[i]);
-        take_peeked_values(look);
+    // Every count of values left that is too few for a look, from one less
+    // than the look down to none, for the sampler's look at twelve and the
+    // longest one allowed: the look shows the sequence's next values, as rand
+    // gives them, and taking them leaves the sequence in step, also when a
+    // replacement interrupts the sequence between the look and the taking,
+    // while the copy holds more than a block.
+    for (const int look : {12, additive_feedback_generator::max_look_ahead}) {
+        SCOPED_TRACE(look);
+        restart_random_sequence();
+        std::vector<std::uint32_t> taken;
+        for (int left = look - 1; left >= 0; --left) {
+            while (random_detail::fast_copy.ready_count() != left)
+                taken.push_back(static_cast<std::uint32_t>(next_random_value()));
+            const std::uint32_t* v = peek_random_values(look);
+            ASSERT_NE(v, nullptr) << left << " left";
+            if (left == look / 2) {
+                ASSERT_GT(random_detail::fast_copy.ready_count(),
+                          additive_feedback_generator::block);
+                scripted_draws interruption{0.5};
+                EXPECT_EQ(random_double(), 0.5);
+            }
+            for (int i = look - 1; i >= 0; --i) taken.push_back(v[i]);
+            take_peeked_values(look);
+        }
+        taken.push_back(static_cast<std::uint32_t>(next_random_value()));
+        std::srand(1);
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            ASSERT_EQ(taken[i], static_cast<std::uint32_t>(std::rand())) << "value " << i;
     }
-    taken.push_back(static_cast<std::uint32_t>(next_random_value()));
-    std::srand(1);
-    for (std::size_t i = 0; i < taken.size(); ++i)
-        ASSERT_EQ(taken[i], static_cast<std::uint32_t>(std::rand())) << "value " << i;
 }
 
 // Draws taken two or three at a time are the sequence's next values in

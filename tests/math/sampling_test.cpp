@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -33,13 +34,21 @@ TEST(random_unit_vector, accepts_squared_length_exactly_one) {
 }
 
 TEST(random_unit_vector, normalises_by_the_reciprocal_of_the_root) {
-    // (-0.5, 0.5, 0): s = 0.5, and (1 / sqrt(0.5)) · 0.5 is 0.7071067811865475,
-    // one unit in the last place below the double nearest to sqrt(2) / 2.
-    scripted_draws draws{0.5, 0.75, 0.25};
+    // An attempt whose y and z come out differently when divided by the root
+    // than when multiplied by its rounded reciprocal: the vector is the
+    // product, bit for bit.
+    scripted_draws draws{0.3099579, 0.8185181, 0.4807452};
     const vec3 v = random_unit_vector();
-    EXPECT_EQ(v.x(), -0.7071067811865475);
-    EXPECT_EQ(v.y(), 0.7071067811865475);
-    EXPECT_EQ(v.z(), 0.0);
+    EXPECT_EQ(v.x(), -0.05184335278291402);
+    EXPECT_EQ(v.y(), 0.8576067202226129);
+    EXPECT_EQ(v.z(), -0.5116864080677145);
+
+    const vec3 p(map_draw(raw_for(0.4807452) / 2147483648.0, -1.0, 1.0),
+                 map_draw(raw_for(0.8185181) / 2147483648.0, -1.0, 1.0),
+                 map_draw(raw_for(0.3099579) / 2147483648.0, -1.0, 1.0));
+    const double root = std::sqrt(p.length_squared());
+    EXPECT_NE(p.y() / root, v.y()) << "the case no longer tells the two forms apart";
+    EXPECT_NE(p.z() / root, v.z()) << "the case no longer tells the two forms apart";
 }
 
 #if defined(__SSE2__)
@@ -64,7 +73,7 @@ TEST(random_unit_vector, four_attempts_at_once_are_the_loops_first_four) {
         {{0.9, 0.9, 0.9, 0.5, 0.0, 0.5, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9},
          "the second of squared length exactly 1"},
         {{0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 1.0 - 0x1p-31, 0.5, 0.5},
-         "the fourth of squared length just below 1"},
+         "the fourth accepted, near 1"},
         {{0.5, above_one, 0.0, 0.75, 0.5, 0.5, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9},
          "the first one unit in the last place above 1"},
         {{0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.5, above_one, 0.0, 0.5, 0.5, 0.0},
@@ -77,8 +86,8 @@ TEST(random_unit_vector, four_attempts_at_once_are_the_loops_first_four) {
          "the first rounding"},
         {{0.9, 0.9, 0.1, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.0911799, 0.3407405, 0.6108275},
          "the fourth rounding"},
-        {{0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.5, 0.75, 0.25, 0.9, 0.9, 0.9},
-         "the third normalised by a rounded reciprocal root"},
+        {{0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.2, 0.4, 0.7, 0.9, 0.9, 0.9},
+         "the third, whose quotient by the root and product by its reciprocal differ"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,9 +113,9 @@ TEST(random_unit_vector, four_attempts_at_once_are_the_loops_first_four) {
 
 // Made from the ready values of the copy of rand, four attempts at a time,
 // the vectors must be, bit for bit, those of the attempt loop over rand's own
-// values, with the same draws taken: over many calls that meet every
-// alignment with the ends of the copy's blocks (single draws in between
-// shift it), and a draw after them that must be the same one.
+// values, with the same draws taken: over many calls, which meet the ends of
+// the copy's blocks at many alignments (single draws in between shift them),
+// and a draw after them that must be the same one.
 TEST(random_unit_vector, four_attempts_at_once_match_the_loop_over_rand) {
     if (!random_uses_fast_path()) GTEST_SKIP() << "draws come from rand itself here";
     auto calls = [] {
