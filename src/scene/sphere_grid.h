@@ -19,14 +19,14 @@
 // clips its ray to the layer's height (the grid's sides are left to the
 // clamping of the cell indices, which only adds cells), forms the standing
 // spheres' coefficients, asks the layer, and then takes the standing
-// spheres' roots (see search in sphere_grid.cpp). When the clipped segment lies over at most
-// three by three cells, as it does for most rays (they cross a thin layer), it
-// asks the one window of cells that covers them, which lists their spheres
-// together; otherwise it walks the columns of cells along its major
-// horizontal axis in the ray's direction, asks in each column the cells that
-// the ray's minor-axis span over that column touches, and stops after the
-// column whose far edge lies beyond the nearest hit so far, or beyond the
-// end of the segment.
+// spheres' roots (see search in sphere_grid.cpp). When the clipped segment
+// lies over at most three by three cells, as it does for most rays (they
+// cross a thin layer), it asks the one window of cells that covers them,
+// which lists their spheres together; otherwise it walks the columns of
+// cells along its major horizontal axis in the ray's direction, asks in each
+// column the cells that the ray's minor-axis span over that column touches,
+// and stops after the column whose far edge lies beyond the nearest hit so
+// far, or beyond the end of the segment.
 //
 // Why no sphere is ever skipped. A sphere's accepted root puts the exact
 // point origin + t·direction within sqrt(64u)·R of its surface (see

@@ -43,9 +43,9 @@ TEST(random_unit_vector, normalises_by_the_reciprocal_of_the_root) {
     EXPECT_EQ(v.y(), 0.8576067202226129);
     EXPECT_EQ(v.z(), -0.5116864080677145);
 
-    const vec3 p(map_draw(raw_for(0.4807452) / 2147483648.0, -1.0, 1.0),
-                 map_draw(raw_for(0.8185181) / 2147483648.0, -1.0, 1.0),
-                 map_draw(raw_for(0.3099579) / 2147483648.0, -1.0, 1.0));
+    const vec3 p(map_draw(fraction_of(raw_for(0.4807452)), -1.0, 1.0),
+                 map_draw(fraction_of(raw_for(0.8185181)), -1.0, 1.0),
+                 map_draw(fraction_of(raw_for(0.3099579)), -1.0, 1.0));
     const double root = std::sqrt(p.length_squared());
     EXPECT_NE(p.y() / root, v.y()) << "the case no longer tells the two forms apart";
     EXPECT_NE(p.z() / root, v.z()) << "the case no longer tells the two forms apart";
