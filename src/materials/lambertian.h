@@ -3,6 +3,9 @@
 
 #include "math/sampling.h"
 #include "scene/material.h"
+#include "variant_namespace.h"
+
+MINIPATH_NAMESPACE_BEGIN
 
 class lambertian final : public material {
 public:
@@ -27,3 +30,5 @@ public:
 
     const vec3 albedo;  // per-channel attenuation, stored unclamped
 };
+
+MINIPATH_NAMESPACE_END

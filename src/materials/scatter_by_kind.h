@@ -7,6 +7,9 @@
 #include "materials/lambertian.h"
 #include "materials/metal.h"
 #include "scene/material.h"
+#include "variant_namespace.h"
+
+MINIPATH_NAMESPACE_BEGIN
 
 // The same result as surface.scatter(...), with the same draws. The three
 // materials are final classes, so when the dynamic type is exactly one of them
@@ -42,3 +45,5 @@
     scattered = scattered_out;
     return kept;
 }
+
+MINIPATH_NAMESPACE_END

@@ -18,6 +18,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "variant_namespace.h"
+
+MINIPATH_NAMESPACE_BEGIN
+
 class additive_feedback_generator {
 public:
     explicit additive_feedback_generator(std::uint32_t seed = 1) { reseed(seed); }
@@ -173,3 +177,5 @@ private:
     int ready;  // values left: out[ready - 1] down to out[0], in the order taken
     int held;   // values hidden by hold()
 };
+
+MINIPATH_NAMESPACE_END

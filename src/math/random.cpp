@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+MINIPATH_NAMESPACE_BEGIN
+
 #ifndef MINIPATH_FAST_RANDOM
 #define MINIPATH_FAST_RANDOM 1
 #endif
@@ -89,3 +91,5 @@ bool random_uses_fast_path() {
     select_kind();
     return library_kind == source_kind::fast_copy;
 }
+
+MINIPATH_NAMESPACE_END

@@ -12,6 +12,9 @@
 #include <cstdint>
 
 #include "math/additive_feedback_generator.h"
+#include "variant_namespace.h"
+
+MINIPATH_NAMESPACE_BEGIN
 
 // A replacement for the C library's generator: yields values as rand would.
 class random_source {
@@ -96,3 +99,5 @@ inline double map_draw(double r, double min, double max) {
 
 // One draw mapped to [min, max).
 inline double random_double(double min, double max) { return map_draw(random_double(), min, max); }
+
+MINIPATH_NAMESPACE_END

@@ -18,6 +18,8 @@
 #include "scene/material.h"
 #include "scene/sphere_grid.h"
 
+MINIPATH_NAMESPACE_BEGIN
+
 namespace {
 
 // The height is the truncated quotient width / aspect, at least 1. Converting
@@ -199,3 +201,5 @@ vec3 camera::trace(const ray& r, int depth, const first_query& first,
     const double blend = 0.5 * (unit_direction.y() + 1.0);
     return (1.0 - blend) * vec3(1.0, 1.0, 1.0) + blend * vec3(0.5, 0.7, 1.0);
 }
+
+MINIPATH_NAMESPACE_END

@@ -7,6 +7,9 @@
 #include "math/ray.h"
 #include "math/vec3.h"
 #include "scene/hittable.h"
+#include "variant_namespace.h"
+
+MINIPATH_NAMESPACE_BEGIN
 
 class camera {
 public:
@@ -70,3 +73,5 @@ private:
     template <class first_query, class nearest_query>
     vec3 trace(const ray& r, int depth, const first_query& first, const nearest_query& query) const;
 };
+
+MINIPATH_NAMESPACE_END

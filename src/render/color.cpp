@@ -4,6 +4,8 @@
 
 #include "math/interval.h"
 
+MINIPATH_NAMESPACE_BEGIN
+
 namespace {
 
 // Appends a channel value (0..255) in decimal, as operator<< writes an int
@@ -45,3 +47,5 @@ void write_color(std::ostream& out, const vec3& pixel_color) {
     *end++ = '\n';
     out.write(line, end - line);
 }
+
+MINIPATH_NAMESPACE_END

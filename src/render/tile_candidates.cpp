@@ -5,6 +5,8 @@
 
 #include "render/camera.h"
 
+MINIPATH_NAMESPACE_BEGIN
+
 namespace {
 
 bool finite(const vec3& v) {
@@ -68,3 +70,5 @@ const std::vector<sphere_group>* tile_candidates::for_pixel(int i, int j) {
     }
     return &band_tiles[static_cast<std::size_t>(i / tile_size)];
 }
+
+MINIPATH_NAMESPACE_END

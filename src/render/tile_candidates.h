@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "scene/sphere_grid.h"
+#include "variant_namespace.h"
+
+MINIPATH_NAMESPACE_BEGIN
 
 class camera;
 
@@ -39,3 +42,5 @@ private:
     int band = -1;             // the row of tiles held
     std::vector<std::vector<sphere_group>> band_tiles;
 };
+
+MINIPATH_NAMESPACE_END

@@ -1,5 +1,7 @@
 #include "scene/hittable_list.h"
 
+MINIPATH_NAMESPACE_BEGIN
+
 // The range is closed above, so a later member hit at exactly the nearest
 // parameter so far replaces the earlier record: among equally near hits the
 // member added last wins. Every member is asked; there is no early exit. The
@@ -19,3 +21,5 @@ bool hittable_list::hit(const ray& r, interval ray_t, hit_record& rec) const {
     }
     return hit_anything;
 }
+
+MINIPATH_NAMESPACE_END

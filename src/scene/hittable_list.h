@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "scene/hittable.h"
+#include "variant_namespace.h"
+
+MINIPATH_NAMESPACE_BEGIN
 
 class hittable_list final : public hittable {
 public:
@@ -23,3 +26,5 @@ public:
 
     bool hit(const ray& r, interval ray_t, hit_record& rec) const override;
 };
+
+MINIPATH_NAMESPACE_END

@@ -4,6 +4,9 @@
 #include "math/ray.h"
 #include "math/vec3.h"
 #include "scene/hit_record.h"
+#include "variant_namespace.h"
+
+MINIPATH_NAMESPACE_BEGIN
 
 class material {
 public:
@@ -21,3 +24,5 @@ public:
         return false;
     }
 };
+
+MINIPATH_NAMESPACE_END

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+MINIPATH_NAMESPACE_BEGIN
+
 namespace {
 
 constexpr double position_limit = 0x1p+20;  // larger scenes go to the list
@@ -362,3 +364,5 @@ bool sphere_grid::hit(const ray& r, interval ray_t, hit_record& rec) const {
     found.source->fill_record(r, found.t, rec);
     return true;
 }
+
+MINIPATH_NAMESPACE_END

@@ -59,6 +59,9 @@
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
 #include "scene/sphere_group.h"
+#include "variant_namespace.h"
+
+MINIPATH_NAMESPACE_BEGIN
 
 // A set of rays that all start within origin_radius of origin_center and
 // pass, at parameter 1, within target_radius of target_center: the primary
@@ -249,3 +252,5 @@ inline bool sphere_grid::within_fast_domain(const ray& r, const interval& ray_t)
 #endif
     return inside;
 }
+
+MINIPATH_NAMESPACE_END

@@ -441,7 +441,8 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
 // above the lower bound: the bound on beta is not slack. The form that the
 // group test uses, two lanes at a time, must agree with the plain one on
 // every draw, on both sides of the corner, with the other lane holding
-// coefficients of any sign, signed zeros and NaN.
+// coefficients of any sign, signed zeros and NaN; and so must the form that
+// takes four lanes at a time, where the build has AVX.
 TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
     generator rng(2718);
     for (double lower : {0.001, 1e-6, 1.0, 0x1p-64, 1e10}) {
@@ -474,6 +475,27 @@ TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
                 ADD_FAILURE() << "two lanes at a time: " << lanes << ", plain: " << plain << "; a "
                               << a << " beta " << beta << " c " << c << ", other b " << other.b
                               << " c " << other.c;
+            }
+#endif
+#if defined(__AVX__)
+            // and four at a time, the draw in each lane in turn
+            const int at = i % 4;
+            double b4[4], c4[4];
+            unsigned plain4 = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                const sphere_coefficients q =
+                    lane == at ? k : sphere_coefficients{a, any_value(), any_value()};
+                b4[lane] = q.b;
+                c4[lane] = q.c;
+                plain4 |= static_cast<unsigned>(search.moves_away(q)) << lane;
+            }
+            const unsigned lanes4 = static_cast<unsigned>(_mm256_movemask_pd(
+                search.moves_away(_mm256_loadu_pd(b4), _mm256_loadu_pd(c4))));
+            if (lanes4 != plain4) {
+                ++failures;
+                ADD_FAILURE() << "four lanes at a time: " << lanes4 << ", plain: " << plain4
+                              << "; the draw in lane " << at << ": a " << a << " beta " << beta
+                              << " c " << c;
             }
 #endif
             if (away) {
