@@ -96,9 +96,11 @@ public:
     // answers instead, it fills the material too, into a copy of the caller's
     // record that is copied back on a hit: the caller's record is kept out of
     // the call, so that a caller with everything else inlined can keep it in
-    // registers.
-    const material* hit_surface(const ray& r, const interval& ray_t, hit_record& rec,
-                                const std::vector<sphere_group>* among = nullptr) const {
+    // registers. Always inlined: the AVX2 compilation's larger body had gcc
+    // call it out of line from the render loop.
+    [[gnu::always_inline]] const material* hit_surface(
+        const ray& r, const interval& ray_t, hit_record& rec,
+        const std::vector<sphere_group>* among = nullptr) const {
         if (!accelerated() || !within_fast_domain(r, ray_t)) {
             hit_record answer = rec;
             if (!reference.hit(r, ray_t, answer)) return nullptr;
