@@ -6,10 +6,10 @@
 // gives the same bytes. The program takes no arguments (any given are ignored)
 // and reads nothing.
 //
-// On x86-64 the whole program is compiled twice: once for every processor,
-// and once for processors with AVX2, whose wider registers make the same
-// operations, lane for lane, in fewer instructions. Both give the same bytes;
-// the processor chooses which one runs.
+// On x86-64 everything but this file is compiled twice: once for every
+// processor, and once for processors with AVX2, whose wider registers make
+// the same operations, lane for lane, in fewer instructions. Both give the
+// same bytes; the processor chooses which one runs.
 
 #include "demonstration.h"
 
@@ -18,8 +18,8 @@
 #endif
 
 #if MINIPATH_AVX2_VARIANT
-// The same function compiled for AVX2, in a namespace of its own (see
-// variant_namespace.h).
+// demonstration.h's function as the AVX2 compilation names it, in a
+// namespace of its own (see variant_namespace.h).
 inline namespace avx2 {
 int render_demonstration();
 }

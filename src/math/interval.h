@@ -10,7 +10,7 @@ struct interval {
     double lower;  // excluded by surrounds; may exceed upper (interval::empty)
     double upper;  // included by surrounds; may be infinite
 
-    interval(double min, double max) : lower(min), upper(max) {}
+    constexpr interval(double min, double max) : lower(min), upper(max) {}
 
     // Open below and closed above, so that a search which narrows the upper end
     // to the nearest hit so far still accepts a later hit at exactly that

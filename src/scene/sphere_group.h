@@ -1,8 +1,8 @@
 #pragma once
 // Spheres four at a time: the sphere formula's coefficients for four spheres
-// at once, in the SSE2 lanes that every x86-64 processor has (two registers
-// of two lanes, or one of four where the build has AVX), and the search state
-// that keeps the nearest root.
+// at once, in SSE2 lanes (two registers of two, on every x86-64 processor)
+// or, in the AVX2 compilation, AVX lanes (one register of four), and the
+// search state that keeps the nearest root.
 //
 // Each lane computes b, c and the discriminant of its sphere with the very
 // operations of sphere_coefficients_from and sphere_discriminant, in the same
@@ -120,7 +120,7 @@ struct sphere_search {
     // itself.
     __m128d moves_away(__m128d b, __m128d c) const {
         const __m128d beta = _mm_xor_pd(b, _mm_set1_pd(-0.0));
-#if defined(__AVX__)  // which keeps no registers of two lanes (see kept_lanes)
+#if defined(__AVX__)  // used by the tests only, and no two-lane copies are kept
         const __m128d beta_limit_lanes = _mm_set1_pd(beta_limit),
                       k1_lanes = _mm_set1_pd(outward_k1);
 #endif
@@ -199,7 +199,7 @@ struct sphere_search {
 
     // The same, with the formula's own code one lane at a time: the form for
     // processors without SSE2, compiled everywhere so that the tests can
-    // hold the two forms against each other.
+    // hold the vector forms against it.
     unsigned coefficients_lane_by_lane(const sphere_group& g, double (&b)[4],
                                        double (&discriminant)[4]) const {
         unsigned lanes = 0;

@@ -13,12 +13,23 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=check.sh
 source "$(dirname "$0")/check.sh"
 
+run() {  # run NAME DRIVER ARGUMENTS...: the driver's output in $work/NAME, its errors shown
+    local name=$1
+    shift
+    "$@" > "$work/$name" 2> "$work/$name.errors" && return 0
+    local status=$?
+    echo "FAIL: $* exited with status $status:"
+    cat "$work/$name.errors"
+    failures=$((failures + 1))
+}
+
 for size in "120 4 8" "200 12 50"; do
-    # render_driver takes its arguments as separate words.
-    # shellcheck disable=SC2086
     for form in "" "--raw"; do
-        "$baseline" $form $size > "$work/baseline" 2> /dev/null
-        "$avx2" $form $size > "$work/avx2" 2> /dev/null
+        # render_driver takes its arguments as separate words.
+        # shellcheck disable=SC2086
+        run baseline "$baseline" $form $size
+        # shellcheck disable=SC2086
+        run avx2 "$avx2" $form $size
         check "${form:-picture} at $size" "$(sha256sum < "$work/avx2" | cut -d' ' -f1)" \
             "$(sha256sum < "$work/baseline" | cut -d' ' -f1)"
     done

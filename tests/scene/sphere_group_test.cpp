@@ -445,6 +445,9 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
 // takes four lanes at a time, where the build has AVX.
 TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
     generator rng(2718);
+#if defined(__AVX__)
+    generator lanes_rng(3141);
+#endif
     for (double lower : {0.001, 1e-6, 1.0, 0x1p-64, 1e10}) {
         std::size_t inside = 0, beyond_accepted = 0, failures = 0;
         for (int i = 0; i < 200000 && failures < 10; ++i) {
@@ -461,11 +464,11 @@ TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
             const bool away = search.moves_away(k);
 #if defined(__SSE2__)
             const double specials[] = {0.0, -0.0, nan};
-            auto any_value = [&]() {
-                if (rng() % 8 == 0) return specials[rng() % 3];
-                return random_sign(rng) * log_uniform(rng, -20, 20) * (beta + 1e-300);
+            auto any_value = [&](generator& g) {
+                if (g() % 8 == 0) return specials[g() % 3];
+                return random_sign(g) * log_uniform(g, -20, 20) * (beta + 1e-300);
             };
-            const sphere_coefficients other{a, any_value(), any_value()};
+            const sphere_coefficients other{a, any_value(rng), any_value(rng)};
             const unsigned lanes = static_cast<unsigned>(_mm_movemask_pd(
                 search.moves_away(_mm_set_pd(other.b, k.b), _mm_set_pd(other.c, k.c))));
             const unsigned plain =
@@ -478,13 +481,20 @@ TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
             }
 #endif
 #if defined(__AVX__)
-            // and four at a time, the draw in each lane in turn
+            // and four at a time, the draw in each lane in turn, beside the
+            // other lane's coefficients and two more (from their own
+            // generator, so that this build sees the same draws as the others)
             const int at = i % 4;
             double b4[4], c4[4];
             unsigned plain4 = 0;
-            for (int lane = 0; lane < 4; ++lane) {
-                const sphere_coefficients q =
-                    lane == at ? k : sphere_coefficients{a, any_value(), any_value()};
+            for (int lane = 0, filler = 0; lane < 4; ++lane) {
+                sphere_coefficients q = k;
+                if (lane != at) {
+                    q = filler == 0 ? other
+                                    : sphere_coefficients{a, any_value(lanes_rng),
+                                                          any_value(lanes_rng)};
+                    ++filler;
+                }
                 b4[lane] = q.b;
                 c4[lane] = q.c;
                 plain4 |= static_cast<unsigned>(search.moves_away(q)) << lane;
@@ -494,8 +504,9 @@ TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
             if (lanes4 != plain4) {
                 ++failures;
                 ADD_FAILURE() << "four lanes at a time: " << lanes4 << ", plain: " << plain4
-                              << "; the draw in lane " << at << ": a " << a << " beta " << beta
-                              << " c " << c;
+                              << "; a " << a << ", lanes (b, c): (" << b4[0] << ", " << c4[0]
+                              << ") (" << b4[1] << ", " << c4[1] << ") (" << b4[2] << ", "
+                              << c4[2] << ") (" << b4[3] << ", " << c4[3] << ")";
             }
 #endif
             if (away) {
