@@ -19,7 +19,7 @@
 #                   slow builds: "none" (the default), "all", or a list
 #   REDUCED         arguments of render_driver for the reduced picture: width,
 #                   samples, bounces (default "160 8 10")
-#   JOBS            parallel build jobs (default 2)
+#   JOBS            parallel build jobs and tests (default 2)
 #
 # Prints a table of configuration, test result, picture and its SHA-256, and
 # whether it equals the default build's, then the line "configurations: N passed,
@@ -105,7 +105,7 @@ for preset in "${order[@]}"; do
         continue
     fi
 
-    ctest_args=(--preset "$preset")
+    ctest_args=(--preset "$preset" --parallel "$jobs")
     tests_result[$preset]="passed"
     if selected "$skip_full_test" "$preset"; then
         ctest_args+=(--label-exclude full)

@@ -5,7 +5,11 @@
 # implementations of the same rules on this C library (glibc 2.36).
 set -euo pipefail
 
-minipath=${1:?usage: full_render.sh path/to/minipath}
+# Any words after the path run it, as an emulator does: full_render.sh
+# path/to/minipath qemu-x86_64-static -cpu Nehalem
+minipath=${1:?usage: full_render.sh path/to/minipath [emulator and its options]}
+shift
+runner=("$@")
 expected_image=1414e953b1a8ea873479aba0b2befe22d11258378d639355d8d9395f775c5dab
 expected_log=f68007e19de0b21b9166c7f9f717f282337835670a9bdb016789bbe1f59d6272
 
@@ -16,7 +20,8 @@ source "$(dirname "$0")/check.sh"
 
 # Arguments are ignored: the run with arguments must give the very same bytes.
 status=0
-"$minipath" --width 10 -o picture.png extra > "$work/image.ppm" 2> "$work/log.txt" || status=$?
+"${runner[@]}" "$minipath" --width 10 -o picture.png extra > "$work/image.ppm" 2> "$work/log.txt" ||
+    status=$?
 check "exit status" "$status" 0
 check "image SHA-256" "$(sha256sum < "$work/image.ppm" | cut -d' ' -f1)" "$expected_image"
 check "image size" "$(wc -c < "$work/image.ppm")" 9064578
