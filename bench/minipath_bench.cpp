@@ -12,7 +12,7 @@
 #include "math/random.h"
 #include "recorded_rays.h"
 #include "render/camera.h"
-#include "scene/sphere_grid.h"
+#include "accel/sphere_grid.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void world_query_grid(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         hit_record rec;
-        benchmark::DoNotOptimize(grid.hit_surface(rays[i], interval(0.001, infinity), rec));
+        benchmark::DoNotOptimize(grid.nearest_surface(rays[i], interval(0.001, infinity), rec));
         if (++i == rays.size()) i = 0;
     }
 }
@@ -73,7 +73,7 @@ void world_query_grid_repeated(benchmark::State& state) {
     std::size_t i = 0, repeat = 0;
     for (auto _ : state) {
         hit_record rec;
-        benchmark::DoNotOptimize(grid.hit_surface(rays[i], interval(0.001, infinity), rec));
+        benchmark::DoNotOptimize(grid.nearest_surface(rays[i], interval(0.001, infinity), rec));
         if (++repeat == 64) {
             repeat = 0;
             if (++i == rays.size()) i = 0;

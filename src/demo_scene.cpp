@@ -7,8 +7,6 @@
 #include "math/vec3.h"
 #include "scene/sphere.h"
 
-MINIPATH_NAMESPACE_BEGIN
-
 demo_materials build_demo_scene(hittable_list& world) {
     demo_materials kept;
 
@@ -69,5 +67,3 @@ void configure_demo_camera(camera& cam) {
     cam.defocus_cone_angle = 0.6;  // a lens of radius 10 × tan(0.3°), a little over 0.05
     cam.focus_distance = 10.0;     // assigned although it is the default
 }
-
-MINIPATH_NAMESPACE_END

@@ -7,9 +7,6 @@
 #include "render/camera.h"
 #include "scene/hittable_list.h"
 #include "scene/material.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 // The materials of the ground and of the three feature spheres, which the
 // entry point keeps until it returns.
@@ -28,5 +25,3 @@ demo_materials build_demo_scene(hittable_list& world);
 // 675 pixels, 50 samples and 50 bounces per pixel, a 20 degree view from
 // (13, 2, 3) to the origin, and depth of field focused 10 units away.
 void configure_demo_camera(camera& cam);
-
-MINIPATH_NAMESPACE_END

@@ -5,31 +5,33 @@
 // the order of every floating-point operation, so a given C library always
 // gives the same bytes. The program takes no arguments (any given are ignored)
 // and reads nothing.
-//
-// On x86-64 everything but this file is compiled twice: once for every
-// processor, and once for processors with AVX2, whose wider registers make
-// the same operations, lane for lane, in fewer instructions. Both give the
-// same bytes; the processor chooses which one runs.
 
-#include "demonstration.h"
+#include <iostream>
 
-#ifndef MINIPATH_AVX2_VARIANT
-#define MINIPATH_AVX2_VARIANT 0
-#endif
-
-#if MINIPATH_AVX2_VARIANT
-// demonstration.h's function as the AVX2 compilation names it, in a
-// namespace of its own (see variant_namespace.h).
-inline namespace avx2 {
-int render_demonstration();
-}
-#endif
+#include "accel/sphere_grid.h"
+#include "demo_scene.h"
+#include "render/camera.h"
+#include "render/output_error.h"
+#include "scene/hittable_list.h"
 
 int main() {
-#if MINIPATH_AVX2_VARIANT
-    // Reported only where the operating system also keeps the wider
-    // registers across task switches.
-    if (__builtin_cpu_supports("avx2")) return avx2::render_demonstration();
-#endif
-    return baseline::render_demonstration();
+    hittable_list world;
+    const demo_materials materials = build_demo_scene(world);
+
+    // A camera with its defaults, then the demonstration's settings (see
+    // demo_scene.cpp for the table). Nothing draws between the scene and here.
+    camera cam;
+    configure_demo_camera(cam);
+
+    // The grid answers every query exactly as the list would, only sooner.
+    const sphere_grid accelerated(world);
+
+    try {
+        cam.render(accelerated);
+    } catch (const output_error& error) {
+        // Finish the progress line, then say what failed.
+        std::clog << "\nminipath: " << error.what() << std::endl;
+        return 1;
+    }
+    return 0;
 }

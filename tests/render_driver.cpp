@@ -1,59 +1,71 @@
-// Renders the demonstration scene through the demonstration camera at a
-// reduced size, for builds too slow for the full picture (sanitizers,
-// emulation). The code path is the program's own; only the size, the sample
-// count and the bounce limit differ.
+// Renders the demonstration scene through the demonstration camera and the
+// program's own render loop, at a size of one's choosing: for builds too slow
+// for the full picture (sanitizers, emulation), and for comparing builds.
 //
-//   render_driver [--raw] [width [samples [bounces]]]     defaults: 120 4 8
+//   render_driver [--raw] [--straightforward] [width [samples [bounces]]]
+//                                                   defaults: 120 4 8
 //
 // With --raw it writes, instead of the image, every pixel's averaged colour
 // before gamma and quantisation as three hexadecimal floats, so that two
 // builds can be compared to the last bit rather than to the 8 bits that a
-// pixel keeps.
+// pixel keeps. With --straightforward every query asks the object list
+// itself and every draw calls the C library's rand: the plain form
+// of the program, which must give the same bytes. 1200 50 50 is the full
+// demonstration picture.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+#include "accel/sphere_grid.h"
 #include "demo_scene.h"
+#include "math/random.h"
 #include "render/camera.h"
 #include "render/output_error.h"
-#include "scene/sphere_grid.h"
-
-#ifndef MINIPATH_PLAIN_LIST
-#define MINIPATH_PLAIN_LIST 0
-#endif
+#include "render/pixel_sink.h"
+#include "render/ppm_writer.h"
 
 namespace {
 
-// The render loop's arithmetic, written out so that the averages can be
-// printed: the same draws in the same order as camera::render.
-void write_raw(camera& cam, const hittable& scene) {
-    cam.initialize();
-    for (int j = 0; j < cam.image_height; ++j) {
-        for (int i = 0; i < cam.image_width; ++i) {
-            vec3 color_sum(0, 0, 0);
-            for (int sample = 0; sample < cam.samples_per_pixel; ++sample) {
-                const ray r = cam.get_ray(i, j);
-                color_sum += cam.ray_color(r, cam.max_bounces, scene);
-            }
-            const vec3 average = cam.sample_weight * color_sum;
-            std::printf("%a %a %a\n", average.x(), average.y(), average.z());
-        }
+// Each pixel's average as three C99 hexadecimal floats, one pixel a line.
+class raw_averages final : public pixel_sink {
+public:
+    void begin(int, int) override {}
+    void pixel(const vec3& average) override {
+        if (std::printf("%a %a %a\n", average.x(), average.y(), average.z()) < 0) fail();
     }
-}
+    void end() override {
+        if (std::fflush(stdout) != 0) fail();
+    }
+
+private:
+    [[noreturn]] static void fail() {
+        throw output_error("cannot write the averages to standard output");
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool raw = argc > 1 && std::strcmp(argv[1], "--raw") == 0;
-    if (raw) {
-        --argc;
-        ++argv;
+    bool raw = false, straightforward = false;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        if (std::strcmp(argv[first], "--raw") == 0) {
+            raw = true;
+        } else if (std::strcmp(argv[first], "--straightforward") == 0) {
+            straightforward = true;
+        } else {
+            std::fprintf(stderr, "render_driver: unknown option %s\n", argv[first]);
+            return 2;
+        }
     }
-    const int width = argc > 1 ? std::atoi(argv[1]) : 120;
-    const int samples = argc > 2 ? std::atoi(argv[2]) : 4;
-    const int bounces = argc > 3 ? std::atoi(argv[3]) : 8;
+    const int width = first < argc ? std::atoi(argv[first]) : 120;
+    const int samples = first + 1 < argc ? std::atoi(argv[first + 1]) : 4;
+    const int bounces = first + 2 < argc ? std::atoi(argv[first + 2]) : 8;
+
+    // Before the scene's draws, the first of the run.
+    allow_fast_random(!straightforward);
 
     hittable_list world;
     const demo_materials materials = build_demo_scene(world);
@@ -64,19 +76,15 @@ int main(int argc, char** argv) {
     cam.samples_per_pixel = samples;
     cam.max_bounces = bounces;
 
-#if MINIPATH_PLAIN_LIST
-    const hittable& scene = world;
-#else
     const sphere_grid accelerated(world);
-    const hittable& scene = accelerated;
-#endif
 
-    if (raw) {
-        write_raw(cam, scene);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
     try {
-        cam.render(scene);
+        raw_averages averages;
+        ppm_writer image(std::cout);
+        pixel_sink& out = raw ? static_cast<pixel_sink&>(averages) : image;
+        const world_interface& asked =
+            straightforward ? static_cast<const world_interface&>(world) : accelerated;
+        cam.render(asked, out, std::clog);
     } catch (const output_error& error) {
         std::clog << "\nrender_driver: " << error.what() << std::endl;
         return 1;

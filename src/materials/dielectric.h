@@ -6,9 +6,6 @@
 #include "math/optics.h"
 #include "math/random.h"
 #include "scene/material.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 class dielectric final : public material {
 public:
@@ -51,5 +48,3 @@ public:
 
     const double refractive_index;  // relative to the surrounding medium, unvalidated
 };
-
-MINIPATH_NAMESPACE_END

@@ -3,9 +3,6 @@
 
 #include "math/sampling.h"
 #include "scene/material.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 class lambertian final : public material {
 public:
@@ -30,5 +27,3 @@ public:
 
     const vec3 albedo;  // per-channel attenuation, stored unclamped
 };
-
-MINIPATH_NAMESPACE_END

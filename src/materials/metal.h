@@ -4,9 +4,6 @@
 #include "math/optics.h"
 #include "math/sampling.h"
 #include "scene/material.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 class metal final : public material {
 public:
@@ -34,5 +31,3 @@ public:
     const vec3 albedo;       // per-channel attenuation, stored unclamped
     const double roughness;  // length of the perturbation; at most 1, may be 0 or negative
 };
-
-MINIPATH_NAMESPACE_END

@@ -7,9 +7,6 @@
 #include "materials/lambertian.h"
 #include "materials/metal.h"
 #include "scene/material.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 // The same result as surface.scatter(...), with the same draws. The three
 // materials are final classes, so when the dynamic type is exactly one of them
@@ -45,5 +42,3 @@ MINIPATH_NAMESPACE_BEGIN
     scattered = scattered_out;
     return kept;
 }
-
-MINIPATH_NAMESPACE_END

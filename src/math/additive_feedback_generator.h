@@ -18,9 +18,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 class additive_feedback_generator {
 public:
@@ -177,5 +174,3 @@ private:
     int ready;  // values left: out[ready - 1] down to out[0], in the order taken
     int held;   // values hidden by hold()
 };
-
-MINIPATH_NAMESPACE_END

@@ -3,9 +3,6 @@
 
 #include <limits>
 
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
 inline constexpr double pi = 3.141592653589793;
@@ -13,5 +10,3 @@ inline constexpr double pi = 3.141592653589793;
 // The product is formed before the division: (pi * degrees) / 180 rounds
 // differently from degrees * (pi / 180) for some inputs (1.5 degrees, for one).
 inline double degrees_to_radians(double degrees) { return (pi * degrees) / 180.0; }
-
-MINIPATH_NAMESPACE_END

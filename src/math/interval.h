@@ -2,9 +2,6 @@
 // A range of doubles with the two tests that hit detection and colour output use.
 
 #include "math/constants.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 struct interval {
     double lower;  // excluded by surrounds; may exceed upper (interval::empty)
@@ -27,5 +24,3 @@ struct interval {
     static const interval empty;     // (+infinity, -infinity): surrounds nothing
     static const interval universe;  // (-infinity, +infinity): every finite value and +infinity
 };
-
-MINIPATH_NAMESPACE_END

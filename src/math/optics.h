@@ -4,9 +4,6 @@
 #include <cmath>
 
 #include "math/vec3.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 // v mirrored about the plane with normal n; n is expected to be unit length.
 inline vec3 reflect(const vec3& v, const vec3& n) {
@@ -26,5 +23,3 @@ inline vec3 refract(const vec3& v, const vec3& n, double k) {
     const vec3 parallel = (-std::sqrt(std::fabs(1.0 - q))) * n;
     return perpendicular + parallel;
 }
-
-MINIPATH_NAMESPACE_END

@@ -2,12 +2,6 @@
 
 #include <cstdlib>
 
-MINIPATH_NAMESPACE_BEGIN
-
-#ifndef MINIPATH_FAST_RANDOM
-#define MINIPATH_FAST_RANDOM 1
-#endif
-
 namespace random_detail {
 
 source_kind kind = source_kind::undecided;
@@ -22,12 +16,14 @@ random_source* replacement = nullptr;
 
 // The kind that draws fall back to when no replacement is installed.
 source_kind library_kind = source_kind::undecided;
+bool fast_allowed = true;
 
 // Compares the copy with rand over its first values, then puts rand back at the
 // start of its sequence (seeding with 1 is, by the C standard, the unseeded
 // state). Both are then at their first value, whichever is chosen.
 source_kind choose_library_kind() {
-#if MINIPATH_FAST_RANDOM && defined(__GLIBC__)
+    if (!fast_allowed) return source_kind::c_library;
+#if defined(__GLIBC__)
     additive_feedback_generator copy;
     bool same = true;
     for (int i = 0; i < 4096; ++i) {
@@ -86,10 +82,14 @@ void restart_random_sequence() {
     select_kind();
 }
 
+void allow_fast_random(bool allowed) {
+    random_detail::fast_allowed = allowed;
+    random_detail::library_kind = random_detail::source_kind::undecided;
+    restart_random_sequence();
+}
+
 bool random_uses_fast_path() {
     using namespace random_detail;
     select_kind();
     return library_kind == source_kind::fast_copy;
 }
-
-MINIPATH_NAMESPACE_END

@@ -12,9 +12,6 @@
 #include <cstdint>
 
 #include "math/additive_feedback_generator.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 // A replacement for the C library's generator: yields values as rand would.
 class random_source {
@@ -33,6 +30,12 @@ void restart_random_sequence();
 
 // Whether draws come from the lock-free copy of rand (true) or from rand.
 bool random_uses_fast_path();
+
+// Whether draws may come from the copy of rand where it is verified (the
+// default) or must call rand itself, as the straightforward form of the
+// program does. Starts the sequence again from its first value, so that
+// the source chosen stands where the other would.
+void allow_fast_random(bool allowed);
 
 namespace random_detail {
 enum class source_kind : unsigned char { undecided, fast_copy, c_library, replaced };
@@ -99,5 +102,3 @@ inline double map_draw(double r, double min, double max) {
 
 // One draw mapped to [min, max).
 inline double random_double(double min, double max) { return map_draw(random_double(), min, max); }
-
-MINIPATH_NAMESPACE_END

@@ -2,9 +2,6 @@
 // A half-line: origin + t * direction.
 
 #include "math/vec3.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 class ray {
 public:
@@ -20,5 +17,3 @@ private:
     vec3 orig;
     vec3 dir;
 };
-
-MINIPATH_NAMESPACE_END

@@ -7,13 +7,10 @@
 
 #include "math/random.h"
 #include "math/vec3.h"
-#include "variant_namespace.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-MINIPATH_NAMESPACE_BEGIN
 
 #if defined(__SSE2__)
 namespace sampling_detail {
@@ -105,5 +102,3 @@ inline vec3 random_in_unit_disk() {
         if (p.length_squared() < 1.0) return p;
     }
 }
-
-MINIPATH_NAMESPACE_END

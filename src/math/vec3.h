@@ -8,9 +8,6 @@
 #include <cmath>
 
 #include "math/random.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 class vec3 {
 public:
@@ -97,5 +94,3 @@ inline vec3 cross(const vec3& u, const vec3& v) {
 
 // The zero vector gives three NaNs (0 times an infinite reciprocal).
 inline vec3 unit_vector(const vec3& v) { return v / v.length(); }
-
-MINIPATH_NAMESPACE_END

@@ -1,24 +1,17 @@
 #include "render/camera.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <iostream>
-#include <string>
 
 #include "materials/scatter_by_kind.h"
 #include "math/constants.h"
 #include "math/interval.h"
 #include "math/random.h"
 #include "math/sampling.h"
-#include "render/color.h"
-#include "render/output_error.h"
+#include "render/ppm_writer.h"
 #include "render/tile_candidates.h"
 #include "scene/material.h"
-#include "scene/sphere_grid.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 namespace {
 
@@ -34,89 +27,54 @@ int derive_image_height(int image_width, double aspect_ratio) {
     return static_cast<int>(quotient);
 }
 
-[[noreturn]] void fail_to_write(int error_number) {
-    std::string what = "cannot write the image to standard output";
-    if (error_number != 0) {
-        what += ": ";
-        what += std::strerror(error_number);
-    }
-    throw output_error(what);
-}
-
-// Any world, through its virtual hit; the record keeps its own reference to
-// the material, as the record of a plain query does. A hit that names no
-// material (no object of this program reports one) is taken for a miss
-// rather than followed into a null pointer. Primary rays ask the same world.
-struct any_world {
-    const hittable& world;
-    const material* find(const ray& r, hit_record& rec) const {
-        if (!world.hit(r, interval(0.001, infinity), rec)) return nullptr;
-        return rec.surface_material.get();
-    }
-    const any_world& for_pixel(int, int) const { return *this; }
-};
-
-// A sphere grid, without dispatch or reference counting per ray. A primary
-// ray asks only the spheres that its tile's bundle of rays may hit.
-struct sphere_world {
-    const sphere_grid& grid;
-    tile_candidates& tiles;
-
-    const material* find(const ray& r, hit_record& rec) const {
-        return grid.hit_surface(r, interval(0.001, infinity), rec);
+// Any hittable as a world: every query through its own hit, every object a
+// candidate of every bundle. A hit that names no material (no object of
+// this program reports one) is taken for a miss, rather than followed into
+// a null pointer, by the world's plain query.
+class plain_world final : public world_interface {
+public:
+    explicit plain_world(const hittable& asked) : objects(asked) {}
+    bool hit(const ray& r, interval ray_t, hit_record& rec) const override {
+        return objects.hit(r, ray_t, rec);
     }
 
-    struct primary {
-        const sphere_grid& grid;
-        const std::vector<sphere_group>* among;  // nullptr: the whole grid
-        const material* find(const ray& r, hit_record& rec) const {
-            return grid.hit_surface(r, interval(0.001, infinity), rec, among);
-        }
-    };
-    primary for_pixel(int i, int j) const { return {grid, tiles.for_pixel(i, j)}; }
+private:
+    const hittable& objects;
 };
 
 }  // namespace
 
 void camera::render(const hittable& world) { render(world, std::cout, std::clog); }
 
+void camera::render(const world_interface& world) { render(world, std::cout, std::clog); }
+
 void camera::render(const hittable& world, std::ostream& image_out, std::ostream& log) {
-    initialize();
-    const auto* spheres = dynamic_cast<const sphere_grid*>(&world);
-    if (spheres != nullptr && spheres->accelerated()) {
-        tile_candidates tiles(*this, *spheres);
-        render_rows(sphere_world{*spheres, tiles}, image_out, log);
-    } else {
-        render_rows(any_world{world}, image_out, log);
-    }
+    render(plain_world(world), image_out, log);
 }
 
-template <class nearest_query>
-void camera::render_rows(const nearest_query& query, std::ostream& image_out, std::ostream& log) {
-    errno = 0;
-    image_out << "P3\n" << image_width << ' ' << image_height << "\n 255\n";
-    if (!image_out) fail_to_write(errno);
+void camera::render(const world_interface& world, std::ostream& image_out, std::ostream& log) {
+    ppm_writer out(image_out);
+    render(world, out, log);
+}
+
+void camera::render(const world_interface& world, pixel_sink& out, std::ostream& log) {
+    initialize();
+    tile_candidates tiles(*this, world);
+    out.begin(image_width, image_height);
 
     for (int j = 0; j < image_height; ++j) {
         log << "\rScanlines remaining: " << (image_height - j) << ' ' << std::flush;
         for (int i = 0; i < image_width; ++i) {
-            const auto& first = query.for_pixel(i, j);
+            const bundle_candidates* const among = tiles.for_pixel(i, j);
             vec3 color_sum(0, 0, 0);
             for (int sample = 0; sample < samples_per_pixel; ++sample) {
                 const ray r = get_ray(i, j);
-                color_sum += trace(r, max_bounces, first, query);
+                color_sum += trace(r, max_bounces, world, among);
             }
-            // errno is cleared first so that a failed write is reported with
-            // its own cause, not a stale one from the maths library.
-            errno = 0;
-            write_color(image_out, sample_weight * color_sum);
-            if (!image_out) fail_to_write(errno);
+            out.pixel(sample_weight * color_sum);
         }
     }
-
-    errno = 0;
-    image_out.flush();
-    if (!image_out) fail_to_write(errno);
+    out.end();
 
     log << "\rDone.                  \n";
 }
@@ -178,21 +136,23 @@ vec3 camera::defocus_disk_sample() const {
 }
 
 vec3 camera::ray_color(const ray& r, int depth, const hittable& world) const {
-    const any_world query{world};
-    return trace(r, depth, query, query);
+    return trace(r, depth, plain_world(world), nullptr);
 }
 
-template <class first_query, class nearest_query>
-vec3 camera::trace(const ray& r, int depth, const first_query& first,
-                   const nearest_query& query) const {
+vec3 camera::trace(const ray& r, int depth, const world_interface& world,
+                   const bundle_candidates* among) const {
     if (depth <= 0) return vec3(0, 0, 0);
 
     hit_record rec;
-    if (const material* surface = first.find(r, rec)) {
+    const interval range(0.001, infinity);
+    const material* const surface = among != nullptr
+                                        ? world.nearest_surface_among(*among, r, range, rec)
+                                        : world.nearest_surface(r, range, rec);
+    if (surface != nullptr) {
         ray scattered;
         vec3 attenuation(0, 0, 0);
         if (scatter_by_kind(*surface, r, rec, attenuation, scattered))
-            return attenuation * trace(scattered, depth - 1, query, query);
+            return attenuation * trace(scattered, depth - 1, world, nullptr);
         return vec3(0, 0, 0);
     }
 
@@ -201,5 +161,3 @@ vec3 camera::trace(const ray& r, int depth, const first_query& first,
     const double blend = 0.5 * (unit_direction.y() + 1.0);
     return (1.0 - blend) * vec3(1.0, 1.0, 1.0) + blend * vec3(0.5, 0.7, 1.0);
 }
-
-MINIPATH_NAMESPACE_END

@@ -6,10 +6,9 @@
 
 #include "math/ray.h"
 #include "math/vec3.h"
+#include "render/pixel_sink.h"
 #include "scene/hittable.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
+#include "scene/world_interface.h"
 
 class camera {
 public:
@@ -40,8 +39,15 @@ public:
 
     // Writes the whole image to standard output and the progress text to
     // standard error. Throws output_error if the image cannot be written.
+    // Any hittable is asked through its hit alone; a world is asked through
+    // its own queries, the primary rays of each tile among that tile's
+    // candidates. Both give the same picture.
     void render(const hittable& world);
+    void render(const world_interface& world);
     void render(const hittable& world, std::ostream& image_out, std::ostream& log);
+    void render(const world_interface& world, std::ostream& image_out, std::ostream& log);
+    // The same render, its pixels handed to `out` instead of written.
+    void render(const world_interface& world, pixel_sink& out, std::ostream& log);
 
     void initialize();
 
@@ -59,19 +65,9 @@ public:
     vec3 ray_color(const ray& r, int depth, const hittable& world) const;
 
 private:
-    // The render loop and the radiance estimate are written once, over a
-    // query that finds the nearest hit and names its material: either any
-    // hittable through its virtual hit, or a sphere_grid through a path that
-    // neither dispatches nor counts references per ray. The query also gives
-    // the one for the primary rays of a pixel (for_pixel): the grid's asks
-    // only the spheres that the pixel's tile of rays may reach. All give the
-    // same records and so the same colours.
-    template <class nearest_query>
-    void render_rows(const nearest_query& query, std::ostream& image_out, std::ostream& log);
-    // `first` answers the query of r itself, `query` those of the rays
-    // scattered after it.
-    template <class first_query, class nearest_query>
-    vec3 trace(const ray& r, int depth, const first_query& first, const nearest_query& query) const;
+    // The radiance estimate through a world's queries. The query of r itself
+    // asks only `among`, when given: r is a primary ray of the bundle that
+    // they are the candidates of.
+    vec3 trace(const ray& r, int depth, const world_interface& world,
+               const bundle_candidates* among) const;
 };
-
-MINIPATH_NAMESPACE_END

@@ -4,8 +4,6 @@
 
 #include "math/interval.h"
 
-MINIPATH_NAMESPACE_BEGIN
-
 namespace {
 
 // Appends a channel value (0..255) in decimal, as operator<< writes an int
@@ -47,5 +45,3 @@ void write_color(std::ostream& out, const vec3& pixel_color) {
     *end++ = '\n';
     out.write(line, end - line);
 }
-
-MINIPATH_NAMESPACE_END

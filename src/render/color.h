@@ -4,9 +4,6 @@
 #include <ostream>
 
 #include "math/vec3.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 // Gamma 2: the square root of a positive component; zero, negative values and
 // NaN all become 0.
@@ -15,5 +12,3 @@ double linear_to_gamma(double linear_component);
 // Writes "r g b\n", each channel gamma-encoded, clamped to [0, 0.999] and
 // truncated from 256 × value to an integer in 0..255.
 void write_color(std::ostream& out, const vec3& pixel_color);
-
-MINIPATH_NAMESPACE_END

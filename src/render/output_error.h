@@ -5,13 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
-
 class output_error : public std::runtime_error {
 public:
     explicit output_error(const std::string& what) : std::runtime_error(what) {}
 };
-
-MINIPATH_NAMESPACE_END

@@ -5,8 +5,6 @@
 
 #include "render/camera.h"
 
-MINIPATH_NAMESPACE_BEGIN
-
 namespace {
 
 bool finite(const vec3& v) {
@@ -15,7 +13,7 @@ bool finite(const vec3& v) {
 
 }  // namespace
 
-tile_candidates::tile_candidates(const camera& c, const sphere_grid& g) : cam(c), grid(g) {
+tile_candidates::tile_candidates(const camera& c, const world_interface& w) : cam(c), world(w) {
     // get_ray takes the origin from the lens only when the angle is above 0.
     origin_radius = cam.defocus_cone_angle <= 0
                         ? 0.0
@@ -28,7 +26,7 @@ tile_candidates::tile_candidates(const camera& c, const sphere_grid& g) : cam(c)
                           (cam.image_width + 1.0) * cam.pixel_step_u.length() +
                           (cam.image_height + 1.0) * cam.pixel_step_v.length() +
                           cam.disk_u.length() + cam.disk_v.length());
-    // Images wider or taller than max_extent are left to the grid: their
+    // Images wider or taller than max_extent are left to the world: their
     // bands would hold too many tiles, and their bundles would be too wide
     // to rule anything out.
     usable = finite(cam.position) && finite(cam.first_pixel_center) && finite(cam.pixel_step_u) &&
@@ -52,23 +50,21 @@ ray_bundle tile_candidates::bundle_for(int i0, int i1, int j0, int j1) const {
     return b;
 }
 
-const std::vector<sphere_group>* tile_candidates::for_pixel(int i, int j) {
+const bundle_candidates* tile_candidates::for_pixel(int i, int j) {
     if (!usable) return nullptr;
     const int row = j / tile_size;
     if (row != band) {
         band = row;
         const int j0 = row * tile_size, j1 = std::min(j0 + tile_size, cam.image_height) - 1;
-        const std::vector<sphere_grid::listed> in_band =
-            grid.reachable(bundle_for(0, cam.image_width - 1, j0, j1));
+        const std::unique_ptr<bundle_candidates> in_band =
+            world.candidates(bundle_for(0, cam.image_width - 1, j0, j1), nullptr);
         const int columns = (cam.image_width + tile_size - 1) / tile_size;
         band_tiles.resize(static_cast<std::size_t>(columns));
         for (int column = 0; column < columns; ++column) {
             const int i0 = column * tile_size, i1 = std::min(i0 + tile_size, cam.image_width) - 1;
             band_tiles[static_cast<std::size_t>(column)] =
-                sphere_grid::grouped(sphere_grid::reachable(bundle_for(i0, i1, j0, j1), in_band));
+                world.candidates(bundle_for(i0, i1, j0, j1), in_band.get());
         }
     }
-    return &band_tiles[static_cast<std::size_t>(i / tile_size)];
+    return band_tiles[static_cast<std::size_t>(i / tile_size)].get();
 }
-
-MINIPATH_NAMESPACE_END

@@ -5,9 +5,6 @@
 
 #include "math/ray.h"
 #include "math/vec3.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 class material;
 
@@ -26,5 +23,3 @@ struct hit_record {
         normal = from_outside ? outward_normal : -outward_normal;
     }
 };
-
-MINIPATH_NAMESPACE_END

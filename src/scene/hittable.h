@@ -4,9 +4,6 @@
 #include "math/interval.h"
 #include "math/ray.h"
 #include "scene/hit_record.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 class hittable {
 public:
@@ -17,5 +14,3 @@ public:
     // nothing: the record keeps what it held.
     virtual bool hit(const ray& r, interval ray_t, hit_record& rec) const = 0;
 };
-
-MINIPATH_NAMESPACE_END

@@ -1,7 +1,5 @@
 #include "scene/hittable_list.h"
 
-MINIPATH_NAMESPACE_BEGIN
-
 // The range is closed above, so a later member hit at exactly the nearest
 // parameter so far replaces the earlier record: among equally near hits the
 // member added last wins. Every member is asked; there is no early exit. The
@@ -21,5 +19,3 @@ bool hittable_list::hit(const ray& r, interval ray_t, hit_record& rec) const {
     }
     return hit_anything;
 }
-
-MINIPATH_NAMESPACE_END

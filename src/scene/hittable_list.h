@@ -3,18 +3,17 @@
 //
 // This is the plain statement of what a nearest-hit query means: every member
 // is asked in insertion order, the upper end of the range narrowing to the
-// nearest hit so far. Faster structures are tested against it.
+// nearest hit so far. Faster structures are tested against it. As the
+// renderer's world it asks every member about every ray (the interface's
+// plain answers).
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "scene/hittable.h"
-#include "variant_namespace.h"
+#include "scene/world_interface.h"
 
-MINIPATH_NAMESPACE_BEGIN
-
-class hittable_list final : public hittable {
+class hittable_list final : public world_interface {
 public:
     std::vector<std::shared_ptr<hittable>> items;  // in insertion order
 
@@ -26,5 +25,3 @@ public:
 
     bool hit(const ray& r, interval ray_t, hit_record& rec) const override;
 };
-
-MINIPATH_NAMESPACE_END

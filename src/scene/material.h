@@ -4,9 +4,6 @@
 #include "math/ray.h"
 #include "math/vec3.h"
 #include "scene/hit_record.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 class material {
 public:
@@ -24,5 +21,3 @@ public:
         return false;
     }
 };
-
-MINIPATH_NAMESPACE_END

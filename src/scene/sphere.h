@@ -7,9 +7,6 @@
 
 #include "scene/hittable.h"
 #include "scene/material.h"
-#include "variant_namespace.h"
-
-MINIPATH_NAMESPACE_BEGIN
 
 // The parameter of the nearest intersection of r with the sphere (center,
 // radius) that ray_t surrounds, in two phases: this one finds it and writes
@@ -106,5 +103,3 @@ public:
     const double radius;  // never negative
     const std::shared_ptr<material> surface_material;
 };
-
-MINIPATH_NAMESPACE_END

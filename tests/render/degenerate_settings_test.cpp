@@ -26,7 +26,7 @@
 #include "render/captured_render.h"
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
-#include "scene/sphere_grid.h"
+#include "accel/sphere_grid.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "draw_script.h"
 #include "math/random.h"
 #include "render/camera.h"
-#include "scene/candidate_answer.h"
-#include "scene/sphere_grid.h"
+#include "accel/candidate_answer.h"
+#include "accel/sphere_grid.h"
 
 // Every primary ray of a pixel, asked against its tile's candidates only,
 // must get the list's answer: the tiles' bundles must hold every ray that
@@ -69,7 +69,7 @@ TEST(tile_candidates, every_primary_ray_gets_the_list_s_answer) {
         tile_candidates tiles(cam, grid);
         const interval range(0.001, inf);
         std::size_t failures = 0, hits = 0, rays = 0;
-        auto check = [&](const std::vector<sphere_group>& among, const ray& r, int i, int j) {
+        auto check = [&](const bundle_candidates& among, const ray& r, int i, int j) {
             ++rays;
             hit_record rec;
             hits += world.hit(r, range, rec);
@@ -81,7 +81,7 @@ TEST(tile_candidates, every_primary_ray_gets_the_list_s_answer) {
         };
         for (int j = 0; j < cam.image_height && failures < 10; ++j) {
             for (int i = 0; i < cam.image_width && failures < 10; ++i) {
-                const std::vector<sphere_group>* among = tiles.for_pixel(i, j);
+                const bundle_candidates* among = tiles.for_pixel(i, j);
                 ASSERT_NE(among, nullptr);
                 // rays as the renderer draws them
                 for (int sample = 0; sample < 6; ++sample) check(*among, cam.get_ray(i, j), i, j);
@@ -101,7 +101,7 @@ TEST(tile_candidates, every_primary_ray_gets_the_list_s_answer) {
     }
 }
 
-// Cameras the tiles cannot serve leave the primary rays to the grid: a
+// Cameras the tiles cannot serve leave the primary rays to the world: a
 // geometry that is not finite, and images so large that a band would hold
 // too many tiles (and whose pixel indices, summed, would overflow an int).
 TEST(tile_candidates, leave_what_they_cannot_bound_to_the_grid) {

@@ -1,11 +1,9 @@
-#include "scene/sphere_grid.h"
+#include "accel/sphere_grid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
-
-MINIPATH_NAMESPACE_BEGIN
 
 namespace {
 
@@ -29,7 +27,7 @@ bool moderate(const sphere& s) {
 
 // Four spheres to a group, in the order given; the last group's unused lanes
 // hold a centre that is not a number.
-void pack(std::vector<sphere_group>& out, const std::vector<sphere_grid::listed>& members) {
+void pack(std::vector<sphere_group>& out, const std::vector<indexed_sphere>& members) {
     for (std::size_t first = 0; first < members.size(); first += 4) {
         sphere_group g;
         for (std::size_t lane = 0; lane < 4; ++lane) {
@@ -54,7 +52,7 @@ void pack(std::vector<sphere_group>& out, const std::vector<sphere_grid::listed>
 }  // namespace
 
 sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
-    std::vector<listed> all;
+    std::vector<indexed_sphere> all;
     for (std::size_t i = 0; i < world.items.size(); ++i) {
         const auto* s = dynamic_cast<const sphere*>(world.items[i].get());
         if (s == nullptr || !moderate(*s)) return;  // the list answers everything
@@ -67,13 +65,13 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
     every = all;
 
     std::vector<double> radii;
-    for (const listed& m : all) radii.push_back(m.source->radius);
+    for (const indexed_sphere& m : all) radii.push_back(m.source->radius);
     const auto middle = radii.begin() + static_cast<std::ptrdiff_t>(radii.size() / 2);
     std::nth_element(radii.begin(), middle, radii.end());
     const double median = *middle;
 
-    std::vector<listed> out_of_layer, layer;
-    for (const listed& m : all) (m.source->radius > 2 * median ? out_of_layer : layer).push_back(m);
+    std::vector<indexed_sphere> out_of_layer, layer;
+    for (const indexed_sphere& m : all) (m.source->radius > 2 * median ? out_of_layer : layer).push_back(m);
     pack(standing, out_of_layer);
     standing_spheres = static_cast<int>(out_of_layer.size());
     if (layer.empty()) return;
@@ -87,7 +85,7 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
         low[k] = layer[0].source->center[k] - layer[0].reach;
         high[k] = layer[0].source->center[k] + layer[0].reach;
     }
-    for (const listed& m : layer) {
+    for (const indexed_sphere& m : layer) {
         widest_reach = std::max(widest_reach, m.reach);
         for (int k = 0; k < 3; ++k) {
             low[k] = std::min(low[k], m.source->center[k] - m.reach);
@@ -130,7 +128,7 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
         std::pair<int, int> x, z;  // first and last
     };
     std::vector<cell_span> spans;
-    for (const listed& m : layer)
+    for (const indexed_sphere& m : layer)
         spans.push_back(
             {overlapping(0, m.source->center[0] - m.reach, m.source->center[0] + m.reach),
              overlapping(2, m.source->center[2] - m.reach, m.source->center[2] + m.reach)});
@@ -143,7 +141,7 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
                                                             static_cast<std::size_t>(window_kinds));
     for (int kind = 0; kind < window_kinds; ++kind) {
         const int wide = kind % window_span, deep = kind / window_span;
-        std::vector<std::vector<listed>> in_window(cells);
+        std::vector<std::vector<indexed_sphere>> in_window(cells);
         for (std::size_t each = 0; each < layer.size(); ++each) {
             const auto [x_first, x_last] = spans[each].x;
             const auto [z_first, z_last] = spans[each].z;
@@ -343,19 +341,22 @@ bool bundle_may_reach(const ray_bundle& b, const vec3& center, double reach) {
 
 }  // namespace
 
-std::vector<sphere_grid::listed> sphere_grid::reachable(const ray_bundle& bundle,
-                                                        const std::vector<listed>& from) {
-    std::vector<listed> kept;
-    for (const listed& s : from)
+std::vector<indexed_sphere> sphere_grid::reachable(const ray_bundle& bundle,
+                                                        const std::vector<indexed_sphere>& from) {
+    std::vector<indexed_sphere> kept;
+    for (const indexed_sphere& s : from)
         if (bundle_may_reach(bundle, s.source->center, s.reach)) kept.push_back(s);
     return kept;
 }
 
-std::vector<sphere_group> sphere_grid::grouped(const std::vector<listed>& spheres) {
+std::vector<sphere_group> sphere_grid::grouped(const std::vector<indexed_sphere>& spheres) {
     std::vector<sphere_group> out;
     pack(out, spheres);
     return out;
 }
+
+sphere_candidates::sphere_candidates(const sphere_grid& grid, std::vector<indexed_sphere> chosen)
+    : bundle_candidates(grid), spheres(std::move(chosen)), groups(sphere_grid::grouped(spheres)) {}
 
 bool sphere_grid::hit(const ray& r, interval ray_t, hit_record& rec) const {
     if (!accelerated() || !within_fast_domain(r, ray_t)) return reference.hit(r, ray_t, rec);
@@ -365,4 +366,30 @@ bool sphere_grid::hit(const ray& r, interval ray_t, hit_record& rec) const {
     return true;
 }
 
-MINIPATH_NAMESPACE_END
+const material* sphere_grid::nearest_surface(const ray& r, const interval& ray_t,
+                                             hit_record& rec) const {
+    if (!accelerated() || !within_fast_domain(r, ray_t))
+        return reference.nearest_surface(r, ray_t, rec);
+    return fill_nearest(search(r, ray_t), r, rec);
+}
+
+std::unique_ptr<bundle_candidates> sphere_grid::candidates(const ray_bundle& bundle,
+                                                           const bundle_candidates* within) const {
+    if (!accelerated()) return nullptr;
+    const std::vector<indexed_sphere>& from =
+        within != nullptr && within->made_by(*this)
+            ? static_cast<const sphere_candidates*>(within)->spheres
+            : every;
+    return std::make_unique<sphere_candidates>(*this, reachable(bundle, from));
+}
+
+// This grid makes candidates of one kind only, and only when it is
+// accelerated. Those of another world say nothing of its spheres: the whole
+// grid answers then.
+const material* sphere_grid::nearest_surface_among(const bundle_candidates& among, const ray& r,
+                                                   const interval& ray_t, hit_record& rec) const {
+    if (!among.made_by(*this)) return nearest_surface(r, ray_t, rec);
+    if (!within_fast_domain(r, ray_t)) return reference.nearest_surface(r, ray_t, rec);
+    const auto& mine = static_cast<const sphere_candidates&>(among);
+    return fill_nearest(search_among(mine.groups, r, ray_t), r, rec);
+}

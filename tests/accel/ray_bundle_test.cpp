@@ -8,9 +8,9 @@
 
 #include "demo_scene.h"
 #include "math/random.h"
-#include "scene/candidate_answer.h"
+#include "accel/candidate_answer.h"
 #include "scene/random_probes.h"
-#include "scene/sphere_grid.h"
+#include "accel/sphere_grid.h"
 
 // The candidates of a bundle of rays must hold every sphere that some ray of
 // the bundle hits: asking only them gives the list's answer bit for bit.
@@ -32,9 +32,9 @@ ray ray_of(generator& rng, const ray_bundle& b) {
     return ray(o, s - o);
 }
 
-std::size_t sphere_count(const std::vector<sphere_group>& groups) {
+std::size_t sphere_count(const std::unique_ptr<bundle_candidates>& candidates) {
     std::size_t n = 0;
-    for (const sphere_group& g : groups)
+    for (const sphere_group& g : groups_of(candidates))
         for (int lane = 0; lane < 4; ++lane) n += g.index[lane] >= 0;
     return n;
 }
@@ -88,7 +88,7 @@ TEST(ray_bundle, candidates_answer_every_ray_of_the_bundle_as_the_list) {
     generator rng(31);
     for (const bundle_case& c : demo_bundles) {
         SCOPED_TRACE(c.name);
-        const std::vector<sphere_group> among = grid.candidates(c.bundle);
+        const std::unique_ptr<bundle_candidates> among = grid.candidates(c.bundle, nullptr);
         std::size_t hits = 0, failures = 0;
         const int rays = 4000;
         for (int i = 0; i < rays && failures < 10; ++i) {
@@ -96,7 +96,7 @@ TEST(ray_bundle, candidates_answer_every_ray_of_the_bundle_as_the_list) {
             const interval range(0.001, inf);
             hit_record rec;
             hits += world.hit(r, range, rec);
-            const auto verdict = same_answer_among(world, grid, among, r, range);
+            const auto verdict = same_answer_among(world, grid, *among, r, range);
             if (!verdict) {
                 ++failures;
                 ADD_FAILURE() << verdict.message();
@@ -111,12 +111,12 @@ TEST(ray_bundle, candidates_answer_every_ray_of_the_bundle_as_the_list) {
 TEST(ray_bundle, a_narrow_bundle_keeps_few_spheres) {
     const hittable_list& world = demo_world();
     const sphere_grid grid(world);
-    const std::size_t narrow = sphere_count(grid.candidates(demo_bundles[0].bundle));
+    const std::size_t narrow = sphere_count(grid.candidates(demo_bundles[0].bundle, nullptr));
     EXPECT_GT(narrow, 0u);
     EXPECT_LT(narrow, world.items.size() / 10);
-    EXPECT_EQ(sphere_count(grid.candidates(demo_bundles[10].bundle)), world.items.size());
+    EXPECT_EQ(sphere_count(grid.candidates(demo_bundles[10].bundle, nullptr)), world.items.size());
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(sphere_count(grid.candidates({eye, nan, vec3(0, 0, 0), 0.01})), world.items.size());
+    EXPECT_EQ(sphere_count(grid.candidates({eye, nan, vec3(0, 0, 0), 0.01}, nullptr)), world.items.size());
 }
 
 // Spheres that only the bundle's outermost rays hit. A ray from the edge of
@@ -171,7 +171,7 @@ TEST(ray_bundle, candidates_keep_spheres_that_only_the_outermost_rays_hit) {
             }
             const sphere_grid grid(world);
             ASSERT_TRUE(grid.accelerated());
-            const std::vector<sphere_group> among = grid.candidates(b);
+            const std::unique_ptr<bundle_candidates> among = grid.candidates(b, nullptr);
             for (std::size_t i = 0; i < rays.size() && failures < 10; ++i) {
                 ++rays_tested;
                 const interval range(0.001, inf);
@@ -180,7 +180,7 @@ TEST(ray_bundle, candidates_keep_spheres_that_only_the_outermost_rays_hit) {
                     rec.surface_material ==
                         static_cast<const sphere&>(*world.items[i]).surface_material)
                     ++own;
-                const auto verdict = same_answer_among(world, grid, among, rays[i], range);
+                const auto verdict = same_answer_among(world, grid, *among, rays[i], range);
                 if (!verdict) {
                     ++failures;
                     ADD_FAILURE() << "ray " << i << ": " << verdict.message();
@@ -189,7 +189,7 @@ TEST(ray_bundle, candidates_keep_spheres_that_only_the_outermost_rays_hit) {
             // and random rays of the same bundle among those spheres
             for (int i = 0; i < 250 && failures < 10; ++i) {
                 const auto verdict =
-                    same_answer_among(world, grid, among, ray_of(rng, b), interval(0.001, inf));
+                    same_answer_among(world, grid, *among, ray_of(rng, b), interval(0.001, inf));
                 if (!verdict) {
                     ++failures;
                     ADD_FAILURE() << verdict.message();

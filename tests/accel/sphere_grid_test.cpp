@@ -1,4 +1,4 @@
-#include "scene/sphere_grid.h"
+#include "accel/sphere_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -52,29 +52,35 @@
 // moderate size and position, is answered by the object list itself.
 
 #include <cmath>
-#include <cstdint>
-#include <utility>
+#include <memory>
 #include <vector>
 
+#include "accel/sphere_group.h"
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
-#include "scene/sphere_group.h"
-#include "variant_namespace.h"
+#include "scene/world_interface.h"
 
-MINIPATH_NAMESPACE_BEGIN
-
-// A set of rays that all start within origin_radius of origin_center and
-// pass, at parameter 1, within target_radius of target_center: the primary
-// rays through one tile of pixels, for instance, from anywhere on the lens
-// to anywhere in the tile's pixels on the plane of focus.
-struct ray_bundle {
-    vec3 origin_center;
-    double origin_radius;
-    vec3 target_center;
-    double target_radius;
+// A sphere of the list with its insertion index and padded reach.
+struct indexed_sphere {
+    const sphere* source;
+    int index;     // insertion index in the list
+    double reach;  // radius plus the pad of sphere_group.h
 };
 
-class sphere_grid final : public hittable {
+class sphere_grid;
+
+// The spheres that the rays of one bundle may reach: the list they were
+// chosen from, which a bundle within this one may narrow further, and the
+// same spheres four to a group, as a query asks them.
+class sphere_candidates final : public bundle_candidates {
+public:
+    sphere_candidates(const sphere_grid& grid, std::vector<indexed_sphere> chosen);
+
+    const std::vector<indexed_sphere> spheres;
+    const std::vector<sphere_group> groups;
+};
+
+class sphere_grid final : public world_interface {
 public:
     // Keeps its own references to the list's members; the list may change or
     // go afterwards without affecting the structure.
@@ -87,54 +93,26 @@ public:
 
     bool hit(const ray& r, interval ray_t, hit_record& rec) const override;
 
-    // The same query for a caller that needs the material only to call it:
-    // fills every field of the record but surface_material and returns the
-    // material of the hit (nullptr for none), so that no reference is counted
-    // per ray. The renderer's inner loop uses this; the world outlives it.
-    // `among`, when given, holds the candidates of a bundle that the ray
-    // belongs to (see candidates), and only those are asked. When the list
-    // answers instead, it fills the material too, into a copy of the caller's
-    // record that is copied back on a hit: the caller's record is kept out of
-    // the call, so that a caller with everything else inlined can keep it in
-    // registers. Always inlined: the AVX2 compilation's larger body had gcc
-    // call it out of line from the render loop.
-    [[gnu::always_inline]] const material* hit_surface(
-        const ray& r, const interval& ray_t, hit_record& rec,
-        const std::vector<sphere_group>* among = nullptr) const {
-        if (!accelerated() || !within_fast_domain(r, ray_t)) {
-            hit_record answer = rec;
-            if (!reference.hit(r, ray_t, answer)) return nullptr;
-            rec = std::move(answer);
-            return rec.surface_material.get();
-        }
-        const nearest found = among != nullptr ? search_among(*among, r, ray_t) : search(r, ray_t);
-        if (found.source == nullptr) return nullptr;
-        found.source->fill_geometry(r, found.t, rec);
-        return found.source->surface_material.get();
-    }
+    // The world's queries. A query outside the fast domain, or of a grid that
+    // is not accelerated, goes to the list, which fills the material too.
+    const material* nearest_surface(const ray& r, const interval& ray_t,
+                                    hit_record& rec) const override;
+    std::unique_ptr<bundle_candidates> candidates(const ray_bundle& bundle,
+                                                  const bundle_candidates* within) const override;
+    const material* nearest_surface_among(const bundle_candidates& among, const ray& r,
+                                          const interval& ray_t, hit_record& rec) const override;
 
-    // A sphere with its insertion index and padded reach.
-    struct listed {
-        const sphere* source;
-        int index;     // insertion index in the list
-        double reach;  // radius plus the pad of sphere_group.h
-    };
+    // The spheres, among `from`, that some ray of the bundle may hit. A
+    // sphere is left out only when no ray of the bundle comes within its
+    // padded reach (see sphere_grid.cpp); one that cannot be ruled out is
+    // kept, in the order of `from`.
+    static std::vector<indexed_sphere> reachable(const ray_bundle& bundle,
+                                                 const std::vector<indexed_sphere>& from);
+    // Every sphere of the grid, in list order.
+    const std::vector<indexed_sphere>& every_sphere() const { return every; }
 
-    // The spheres, among `from` (all of them by default), that some ray of
-    // the bundle may hit. A sphere is left out only when no ray of the bundle
-    // comes within its padded reach (see sphere_grid.cpp); one that cannot be
-    // ruled out is kept. A bundle that holds another's rays may narrow its
-    // candidates further.
-    std::vector<listed> reachable(const ray_bundle& bundle) const {
-        return reachable(bundle, every);
-    }
-    static std::vector<listed> reachable(const ray_bundle& bundle, const std::vector<listed>& from);
-
-    // The same spheres four to a group, for hit_surface.
-    static std::vector<sphere_group> grouped(const std::vector<listed>& spheres);
-    std::vector<sphere_group> candidates(const ray_bundle& bundle) const {
-        return grouped(reachable(bundle));
-    }
+    // The spheres four to a group, in the order given.
+    static std::vector<sphere_group> grouped(const std::vector<indexed_sphere>& spheres);
 
     // Whether queries can use the grid at all (false when the list holds
     // something other than spheres of finite, moderate size and position).
@@ -166,13 +144,21 @@ private:
         double t;
     };
 
-    // The search of a query in the fast domain.
+    // The search of a query in the fast domain, through the grid or through
+    // a bundle's candidates.
     nearest search(const ray& r, const interval& ray_t) const;
     static nearest search_among(const std::vector<sphere_group>& among, const ray& r,
                                 const interval& ray_t) {
         sphere_search found(r, ray_t);
         for (const sphere_group& g : among) found.test(g);
         return {found.best_source, found.best_t};
+    }
+
+    // The record of a search's winner, without the material, which it gives.
+    static const material* fill_nearest(const nearest& found, const ray& r, hit_record& rec) {
+        if (found.source == nullptr) return nullptr;
+        found.source->fill_geometry(r, found.t, rec);
+        return found.source->surface_material.get();
     }
 
     // The part of a ray within the layer's height, beyond the query's lower
@@ -189,7 +175,7 @@ private:
     hittable_list reference;  // answers every query outside the fast domain
     bool enabled = false;
 
-    std::vector<listed> every;  // all spheres, in list order
+    std::vector<indexed_sphere> every;  // all spheres, in list order
 
     std::vector<sphere_group> standing;  // asked by every query
     int standing_spheres = 0;
@@ -254,5 +240,3 @@ inline bool sphere_grid::within_fast_domain(const ray& r, const interval& ray_t)
 #endif
     return inside;
 }
-
-MINIPATH_NAMESPACE_END

@@ -1,8 +1,7 @@
 #pragma once
 // Spheres four at a time: the sphere formula's coefficients for four spheres
-// at once, in SSE2 lanes (two registers of two, on every x86-64 processor)
-// or, in the AVX2 compilation, AVX lanes (one register of four), and the
-// search state that keeps the nearest root.
+// at once, in SSE2 lanes (two registers of two, on every x86-64 processor),
+// and the search state that keeps the nearest root.
 //
 // Each lane computes b, c and the discriminant of its sphere with the very
 // operations of sphere_coefficients_from and sphere_discriminant, in the same
@@ -18,15 +17,10 @@
 #include <limits>
 
 #include "scene/sphere.h"
-#include "variant_namespace.h"
 
-#if defined(__AVX__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-MINIPATH_NAMESPACE_BEGIN
 
 // The pad that a sphere's reach adds to its radius, for a sphere whose centre
 // components are at most `largest` in magnitude: the structures that sort
@@ -70,7 +64,7 @@ struct sphere_search {
           outward_k1(lower >= 0x1p-64 ? lower * 0.4 : 0.0),
           outward_k2(lower >= 0x1p-64 ? lower * (0.1 * 0x1p+53) : 0.0),
           beta_limit(a * outward_k2) {
-#if defined(__SSE2__) && !defined(__AVX__)
+#if defined(__SSE2__)
         for (int k = 0; k < 3; ++k) {
             origin[k] = _mm_set1_pd(r.origin()[k]);
             direction[k] = _mm_set1_pd(r.direction()[k]);
@@ -120,24 +114,9 @@ struct sphere_search {
     // itself.
     __m128d moves_away(__m128d b, __m128d c) const {
         const __m128d beta = _mm_xor_pd(b, _mm_set1_pd(-0.0));
-#if defined(__AVX__)  // used by the tests only, and no two-lane copies are kept
-        const __m128d beta_limit_lanes = _mm_set1_pd(beta_limit),
-                      k1_lanes = _mm_set1_pd(outward_k1);
-#endif
         return _mm_and_pd(
             _mm_and_pd(_mm_cmpge_pd(beta, _mm_setzero_pd()), _mm_cmple_pd(beta, beta_limit_lanes)),
             _mm_cmpge_pd(c, _mm_mul_pd(b, k1_lanes)));
-    }
-#endif
-#if defined(__AVX__)
-    // The same for four lanes. The comparisons are the ordered ones that
-    // SSE2's cmpge and cmple make: false where either side is not a number.
-    __m256d moves_away(__m256d b, __m256d c) const {
-        const __m256d beta = _mm256_xor_pd(b, _mm256_set1_pd(-0.0));
-        return _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(beta, _mm256_setzero_pd(), _CMP_GE_OS),
-                          _mm256_cmp_pd(beta, _mm256_broadcast_sd(&beta_limit), _CMP_LE_OS)),
-            _mm256_cmp_pd(c, _mm256_mul_pd(b, _mm256_broadcast_sd(&outward_k1)), _CMP_GE_OS));
     }
 #endif
 
@@ -177,13 +156,7 @@ struct sphere_search {
     // only ones whose root the formula may accept. Every lane's values are
     // written, kept or not, so that no branch waits on the lanes here.
     unsigned coefficients(const sphere_group& g, double (&b)[4], double (&discriminant)[4]) const {
-#if defined(__AVX__)
-        __m256d b_lanes, discriminant_lanes;
-        const unsigned lanes = kept_lanes(g, b_lanes, discriminant_lanes);
-        _mm256_storeu_pd(b, b_lanes);
-        _mm256_storeu_pd(discriminant, discriminant_lanes);
-        return lanes;
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
         __m128d b_half[2], discriminant_half[2];
         const unsigned lanes = kept_lanes(g, 0, b_half[0], discriminant_half[0]) |
                                kept_lanes(g, 2, b_half[1], discriminant_half[1]) << 2;
@@ -215,29 +188,7 @@ struct sphere_search {
     }
 
 private:
-#if defined(__AVX__)
-    // All four lanes, as bits 0 to 3. The query's values are broadcast from
-    // the ray and from the search where they are used: kept in registers of
-    // four lanes, they made the search an object of 32-byte alignment in
-    // memory, which measured slower.
-    unsigned kept_lanes(const sphere_group& g, __m256d& b, __m256d& discriminant) const {
-        const double* const o = r.origin().e;
-        const double* const d = r.direction().e;
-        const __m256d tx = _mm256_sub_pd(_mm256_loadu_pd(g.center[0]), _mm256_broadcast_sd(&o[0]));
-        const __m256d ty = _mm256_sub_pd(_mm256_loadu_pd(g.center[1]), _mm256_broadcast_sd(&o[1]));
-        const __m256d tz = _mm256_sub_pd(_mm256_loadu_pd(g.center[2]), _mm256_broadcast_sd(&o[2]));
-        b = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_broadcast_sd(&d[0]), tx),
-                                        _mm256_mul_pd(_mm256_broadcast_sd(&d[1]), ty)),
-                          _mm256_mul_pd(_mm256_broadcast_sd(&d[2]), tz));
-        const __m256d to_center_squared = _mm256_add_pd(
-            _mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)), _mm256_mul_pd(tz, tz));
-        const __m256d c = _mm256_sub_pd(to_center_squared, _mm256_loadu_pd(g.radius_squared));
-        discriminant =
-            _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(_mm256_broadcast_sd(&a), c));
-        const __m256d real = _mm256_cmp_pd(discriminant, _mm256_setzero_pd(), _CMP_GE_OS);
-        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_andnot_pd(moves_away(b, c), real)));
-    }
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
     // Lanes `first` and `first + 1`, as bits 0 and 1.
     unsigned kept_lanes(const sphere_group& g, int first, __m128d& b, __m128d& discriminant) const {
         const __m128d zero = _mm_setzero_pd();
@@ -258,5 +209,3 @@ private:
     __m128d a_lanes, beta_limit_lanes, k1_lanes;  // a, beta_limit, outward_k1
 #endif
 };
-
-MINIPATH_NAMESPACE_END

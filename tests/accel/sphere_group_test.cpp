@@ -1,4 +1,4 @@
-#include "scene/sphere_group.h"
+#include "accel/sphere_group.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/candidate_answer.h"
+#include "accel/candidate_answer.h"
 #include "scene/random_probes.h"
-#include "scene/sphere_grid.h"
+#include "accel/sphere_grid.h"
 
 // The group test of sphere_group.h against the sphere's own formula: four
 // lanes at a time it must find, bit for bit, the root the formula finds for

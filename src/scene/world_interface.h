@@ -1,0 +1,76 @@
+#pragma once
+// What the renderer asks of the world it renders.
+//
+// A hittable answers one question, the nearest hit of a ray, with a record
+// that holds its own reference to the material. The renderer asks that
+// question for every ray it follows, and two things make it cheaper without
+// changing any answer: a record that names the material without counting a
+// reference, and, for the primary rays, whose bundles the camera can
+// describe, the few objects that a bundle's rays may hit. A world answers
+// both in whatever way it is built to; the object list answers the second
+// with "every object". The renderer never learns which world it has.
+
+#include <memory>
+
+#include "math/interval.h"
+#include "math/ray.h"
+#include "math/vec3.h"
+#include "scene/hit_record.h"
+#include "scene/hittable.h"
+
+class material;
+
+// A set of rays that all start within origin_radius of origin_center and
+// pass, at parameter 1, within target_radius of target_center: the primary
+// rays through one tile of pixels, for instance, from anywhere on the lens
+// to anywhere in the tile's pixels on the plane of focus. Both balls are
+// closed.
+struct ray_bundle {
+    vec3 origin_center;
+    double origin_radius;
+    vec3 target_center;
+    double target_radius;
+};
+
+class world_interface;
+
+// The objects that the rays of one bundle may hit, in the form that the
+// world which made them uses: the renderer only hands them back to that
+// world with the bundle's rays. They know their maker, so that a world
+// handed another's candidates can tell.
+class bundle_candidates {
+public:
+    virtual ~bundle_candidates() = default;
+    bool made_by(const world_interface& world) const { return maker == &world; }
+
+protected:
+    explicit bundle_candidates(const world_interface& world) : maker(&world) {}
+
+private:
+    const world_interface* maker;
+};
+
+class world_interface : public hittable {
+public:
+    ~world_interface() override = default;
+
+    // The nearest hit of r that ray_t surrounds, as hit finds it. On a hit,
+    // fills every field of the record but surface_material (which it may
+    // leave as it was) and returns the material, which lives as long as the
+    // world; on a miss, returns nullptr and leaves the record as it was.
+    // This form counts no reference.
+    virtual const material* nearest_surface(const ray& r, const interval& ray_t,
+                                            hit_record& rec) const;
+
+    // What the rays of `bundle` may hit: nullptr means every object, which is
+    // always a right answer. `within`, when given, holds the candidates that
+    // this world made for a bundle holding all of these rays, and may be
+    // narrowed further.
+    virtual std::unique_ptr<bundle_candidates> candidates(const ray_bundle& bundle,
+                                                          const bundle_candidates* within) const;
+
+    // nearest_surface for a ray of the bundle whose candidates, made by this
+    // world, are `among`: the same answer, asking only them.
+    virtual const material* nearest_surface_among(const bundle_candidates& among, const ray& r,
+                                                  const interval& ray_t, hit_record& rec) const;
+};
