@@ -1,34 +1,31 @@
 #!/usr/bin/env bash
-# Times the full demonstration render of the straightforward form (every
-# query asks the object list, every draw calls the C library's rand) and of
-# the default form (the sphere grid, the lock-free copy of rand), both
-# built from this tree, alternating runs so that both see the same machine.
-# Prints each run, the median of each form, their ratio, and both images'
-# SHA-256, which must be equal.
+# Times the full demonstration render in its straightforward form (every
+# query asks the object list, every draw calls the C library's rand) and in
+# the program's form (the sphere grid, the lock-free copy of rand): one
+# build, render_driver at the full size with and without --straightforward,
+# alternating runs so that both see the same machine. Prints each run, the
+# median of each form, their ratio, and both images' SHA-256, which must be
+# equal.
 #
-#   bench/compare_forms.sh [runs]        (default 3; each reference run takes minutes)
+#   bench/compare_forms.sh [runs]        (default 3; each straightforward run takes minutes)
 set -euo pipefail
 
 runs=${1:-3}
 root=$(cd "$(dirname "$0")/.." && pwd)
-reference_build=$root/build-reference
-fast_build=$root/build-fast
-
-cmake -S "$root" -B "$reference_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DMINIPATH_BUILD_TESTS=OFF -DMINIPATH_REFERENCE_FORM=ON > /dev/null
-cmake -S "$root" -B "$fast_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DMINIPATH_BUILD_TESTS=OFF -DMINIPATH_REFERENCE_FORM=OFF > /dev/null
-cmake --build "$reference_build" --target minipath > /dev/null
-cmake --build "$fast_build" --target minipath > /dev/null
+build=$root/build-gcc-release
+(cd "$root" && cmake --preset gcc-release > /dev/null && cmake --build --preset gcc-release --target render_driver > /dev/null)
+driver=$build/tests/render_driver
+full=(1200 50 50)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # seconds of wall time for one render, the image kept for the digest
-time_render() {  # time_render BINARY IMAGE
-    local start end
+time_render() {  # time_render IMAGE [--straightforward]
+    local start end image=$1
+    shift
     start=$(date +%s.%N)
-    "$1" > "$2" 2> /dev/null
+    "$driver" "$@" "${full[@]}" > "$image" 2> /dev/null
     end=$(date +%s.%N)
     echo "$end - $start" | bc
 }
@@ -38,8 +35,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 : > "$work/reference.times"
 : > "$work/fast.times"
 for ((i = 1; i <= runs; i++)); do
-    r=$(time_render "$reference_build/minipath" "$work/reference.ppm")
-    f=$(time_render "$fast_build/minipath" "$work/fast.ppm")
+    r=$(time_render "$work/reference.ppm" --straightforward)
+    f=$(time_render "$work/fast.ppm")
     echo "$r" >> "$work/reference.times"
     echo "$f" >> "$work/fast.times"
     printf 'run %d: straightforward %8.2f s   grid %6.2f s\n' "$i" "$r" "$f"

@@ -6,8 +6,8 @@
 #
 #   scripts/memcheck.sh [width [samples [bounces]]]     default: 40 2 5
 #
-# Builds render_driver (and its AVX2 compilation, where there is one and the
-# processor has AVX2) with the default configuration (gcc-release) if needed.
+# Builds render_driver with the default configuration (gcc-release) if needed,
+# and runs it in both forms: through the grid and through the list alone.
 # Installs valgrind (Debian) if it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,17 +22,12 @@ if ! command -v valgrind > /dev/null; then
 fi
 
 cmake --preset gcc-release > /dev/null
-drivers=(render_driver)
-# and the AVX2 compilation of the same, where the build has one and this
-# processor can run it
-if grep -q 'render_driver_avx2' build-gcc-release/build.ninja && grep -qw avx2 /proc/cpuinfo; then
-    drivers+=(render_driver_avx2)
-fi
-cmake --build --preset gcc-release -j "$jobs" --target "${drivers[@]}"
+cmake --build --preset gcc-release -j "$jobs" --target render_driver
 
-for driver in "${drivers[@]}"; do
+for form in "" --straightforward; do
     # Leaks of every kind count as errors, still reachable blocks included.
+    # shellcheck disable=SC2086
     valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
-        "build-gcc-release/tests/$driver" "${args[@]}" > /dev/null
-    echo "memcheck: $driver ${args[*]}: no errors, no leaks"
+        build-gcc-release/tests/render_driver $form "${args[@]}" > /dev/null
+    echo "memcheck: render_driver $form ${args[*]}: no errors, no leaks"
 done

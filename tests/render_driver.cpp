@@ -2,7 +2,7 @@
 // program's own render loop, at a size of one's choosing: for builds too slow
 // for the full picture (sanitizers, emulation), and for comparing builds.
 //
-//   render_driver [--raw] [--straightforward] [width [samples [bounces]]]
+//   render_driver [--raw] [--straightforward | --two-wide] [width [samples [bounces]]]
 //                                                   defaults: 120 4 8
 //
 // With --raw it writes, instead of the image, every pixel's averaged colour
@@ -10,8 +10,9 @@
 // builds can be compared to the last bit rather than to the 8 bits that a
 // pixel keeps. With --straightforward every query asks the object list
 // itself and every draw calls the C library's rand: the plain form
-// of the program, which must give the same bytes. 1200 50 50 is the full
-// demonstration picture.
+// of the program, which must give the same bytes. With --two-wide the grid
+// asks its sphere groups two lanes a register even where the processor could
+// take four. 1200 50 50 is the full demonstration picture.
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,13 +49,15 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool raw = false, straightforward = false;
+    bool raw = false, straightforward = false, two_wide = false;
     int first = 1;
     for (; first < argc && argv[first][0] == '-'; ++first) {
         if (std::strcmp(argv[first], "--raw") == 0) {
             raw = true;
         } else if (std::strcmp(argv[first], "--straightforward") == 0) {
             straightforward = true;
+        } else if (std::strcmp(argv[first], "--two-wide") == 0) {
+            two_wide = true;
         } else {
             std::fprintf(stderr, "render_driver: unknown option %s\n", argv[first]);
             return 2;
@@ -76,7 +79,8 @@ int main(int argc, char** argv) {
     cam.samples_per_pixel = samples;
     cam.max_bounces = bounces;
 
-    const sphere_grid accelerated(world);
+    const sphere_grid accelerated(world,
+                                  two_wide ? group_lanes::two_wide : group_lanes::fastest);
 
     try {
         raw_averages averages;

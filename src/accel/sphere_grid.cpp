@@ -49,9 +49,22 @@ void pack(std::vector<sphere_group>& out, const std::vector<indexed_sphere>& mem
     }
 }
 
+// Four-lane groups wherever the processor has AVX and nothing asks for two.
+bool choose_four_wide(group_lanes lanes) {
+#if MINIPATH_FOUR_WIDE_LANES
+    // Reported only where the operating system also keeps the wider
+    // registers across task switches.
+    return lanes != group_lanes::two_wide && __builtin_cpu_supports("avx");
+#else
+    (void)lanes;
+    return false;
+#endif
+}
+
 }  // namespace
 
-sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
+sphere_grid::sphere_grid(const hittable_list& world, group_lanes lanes)
+    : reference(world), four_wide_lanes(choose_four_wide(lanes)) {
     std::vector<indexed_sphere> all;
     for (std::size_t i = 0; i < world.items.size(); ++i) {
         const auto* s = dynamic_cast<const sphere*>(world.items[i].get());
@@ -174,20 +187,54 @@ sphere_grid::sphere_grid(const hittable_list& world) : reference(world) {
 // it comes first of all: its division starts the longest chain of the query
 // (clip, cells, window, groups), and the processor starts it only once it
 // has read it.
-sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) const {
+template <bool four_wide>
+[[gnu::always_inline]] inline sphere_grid::nearest sphere_grid::search_with(
+    const ray& r, const interval& ray_t) const {
     const segment in_layer = clip_to_layer(r, ray_t);
     sphere_search found(r, ray_t);
     if (standing.size() == 1) {
         sphere_search::formed ahead;
-        found.form(standing[0], ahead);
-        if (!windows.empty()) walk(r, in_layer, found);
+        found.form<four_wide>(standing[0], ahead);
+        if (!windows.empty()) walk<four_wide>(r, in_layer, found);
         found.take_roots(standing[0], ahead);
     } else {
-        if (!windows.empty()) walk(r, in_layer, found);
-        for (const sphere_group& g : standing) found.test(g);
+        if (!windows.empty()) walk<four_wide>(r, in_layer, found);
+        for (const sphere_group& g : standing) found.test<four_wide>(g);
     }
     return {found.best_source, found.best_t};
 }
+
+sphere_grid::nearest sphere_grid::search_two_wide(const ray& r, const interval& ray_t) const {
+    return search_with<false>(r, ray_t);
+}
+
+sphere_grid::nearest sphere_grid::search_among_two_wide(const std::vector<sphere_group>& among,
+                                                        const ray& r, const interval& ray_t) {
+    return search_among_with<false>(among, r, ray_t);
+}
+
+// Compiled for AVX with everything they call inlined, so that the groups'
+// four-lane form runs in their body; called only where the processor has it.
+#if MINIPATH_FOUR_WIDE_LANES
+[[gnu::target("avx"), gnu::flatten]] sphere_grid::nearest sphere_grid::search_four_wide(
+    const ray& r, const interval& ray_t) const {
+    return search_with<true>(r, ray_t);
+}
+
+[[gnu::target("avx"), gnu::flatten]] sphere_grid::nearest sphere_grid::search_among_four_wide(
+    const std::vector<sphere_group>& among, const ray& r, const interval& ray_t) {
+    return search_among_with<true>(among, r, ray_t);
+}
+#else
+sphere_grid::nearest sphere_grid::search_four_wide(const ray& r, const interval& ray_t) const {
+    return search_two_wide(r, ray_t);
+}
+
+sphere_grid::nearest sphere_grid::search_among_four_wide(const std::vector<sphere_group>& among,
+                                                         const ray& r, const interval& ray_t) {
+    return search_among_two_wide(among, r, ray_t);
+}
+#endif
 
 // Minima and maxima rather than tests: the sign of a random direction is
 // anyone's guess.
@@ -199,6 +246,7 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
     return {std::max(ray_t.lower, std::min(t_a, t_b)), std::min(ray_t.upper, std::max(t_a, t_b))};
 }
 
+template <bool four_wide>
 [[gnu::always_inline]] inline void sphere_grid::walk(const ray& r, const segment& in_layer,
                                                      sphere_search& found) const {
     const vec3& origin = r.origin();
@@ -209,7 +257,7 @@ sphere_grid::nearest sphere_grid::search(const ray& r, const interval& ray_t) co
 
     // Asks the groups of one cell or window.
     auto ask = [&](const group_range& c) {
-        for (const sphere_group* g = c.begin; g != c.end; ++g) found.test(*g);
+        for (const sphere_group* g = c.begin; g != c.end; ++g) found.test<four_wide>(*g);
     };
 
     // The cell index of a position along an axis, clamped to the grid.

@@ -80,11 +80,17 @@ public:
     const std::vector<sphere_group> groups;
 };
 
+// How a search asks the sphere groups: four lanes in one AVX register where
+// the processor has AVX (the default), or two SSE2 registers of two, which
+// every x86-64 processor has. Both give the same answers; the choice is for
+// tests and benchmarks, and four_wide falls back to two where AVX is missing.
+enum class group_lanes { fastest, two_wide, four_wide };
+
 class sphere_grid final : public world_interface {
 public:
     // Keeps its own references to the list's members; the list may change or
     // go afterwards without affecting the structure.
-    explicit sphere_grid(const hittable_list& world);
+    explicit sphere_grid(const hittable_list& world, group_lanes lanes = group_lanes::fastest);
     ~sphere_grid() override {}
     // The windows point into the grid's own groups, so a copy would point
     // into the original's.
@@ -128,6 +134,7 @@ public:
     int standing_count() const { return standing_spheres; }
     int columns(int axis) const { return static_cast<int>(edges[axis].size()) - 1; }
     int window_width() const { return window_span; }  // cells along a side of the widest window
+    bool four_wide() const { return four_wide_lanes; }  // the lanes chosen
 
 private:
     // The groups of one cell or one window, [begin, end) within groups.
@@ -145,14 +152,32 @@ private:
     };
 
     // The search of a query in the fast domain, through the grid or through
-    // a bundle's candidates.
-    nearest search(const ray& r, const interval& ray_t) const;
-    static nearest search_among(const std::vector<sphere_group>& among, const ray& r,
-                                const interval& ray_t) {
+    // a bundle's candidates. Each is written once and compiled twice, for
+    // two lanes a register and, inlined whole, for AVX's four; this is the
+    // one place that chooses.
+    nearest search(const ray& r, const interval& ray_t) const {
+        return four_wide_lanes ? search_four_wide(r, ray_t) : search_two_wide(r, ray_t);
+    }
+    nearest search_among(const std::vector<sphere_group>& among, const ray& r,
+                         const interval& ray_t) const {
+        return four_wide_lanes ? search_among_four_wide(among, r, ray_t)
+                               : search_among_two_wide(among, r, ray_t);
+    }
+    template <bool four_wide>
+    nearest search_with(const ray& r, const interval& ray_t) const;
+    nearest search_two_wide(const ray& r, const interval& ray_t) const;
+    nearest search_four_wide(const ray& r, const interval& ray_t) const;
+    template <bool four_wide>
+    static nearest search_among_with(const std::vector<sphere_group>& among, const ray& r,
+                                     const interval& ray_t) {
         sphere_search found(r, ray_t);
-        for (const sphere_group& g : among) found.test(g);
+        for (const sphere_group& g : among) found.test<four_wide>(g);
         return {found.best_source, found.best_t};
     }
+    static nearest search_among_two_wide(const std::vector<sphere_group>& among, const ray& r,
+                                         const interval& ray_t);
+    static nearest search_among_four_wide(const std::vector<sphere_group>& among, const ray& r,
+                                          const interval& ray_t);
 
     // The record of a search's winner, without the material, which it gives.
     static const material* fill_nearest(const nearest& found, const ray& r, hit_record& rec) {
@@ -170,10 +195,12 @@ private:
 
     // Asks the one window under a short segment of the ray within the layer,
     // or walks the cells along a long one, nearest column first.
+    template <bool four_wide>
     void walk(const ray& r, const segment& in_layer, sphere_search& found) const;
 
     hittable_list reference;  // answers every query outside the fast domain
     bool enabled = false;
+    bool four_wide_lanes = false;
 
     std::vector<indexed_sphere> every;  // all spheres, in list order
 

@@ -22,6 +22,16 @@
 #include <emmintrin.h>
 #endif
 
+// Where four lanes of doubles fit one register (AVX), which not every x86-64
+// processor has: the grid asks the processor once and compiles its search a
+// second time for it (see sphere_grid::search).
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MINIPATH_FOUR_WIDE_LANES 1
+#include <immintrin.h>
+#else
+#define MINIPATH_FOUR_WIDE_LANES 0
+#endif
+
 // The pad that a sphere's reach adds to its radius, for a sphere whose centre
 // components are at most `largest` in magnitude: the structures that sort
 // spheres by where they are (cells, bundles) use the radius grown by it.
@@ -120,14 +130,31 @@ struct sphere_search {
     }
 #endif
 
+#if MINIPATH_FOUR_WIDE_LANES
+    // The same for four lanes in one AVX register. The comparisons are the
+    // ordered ones that SSE2's cmpge and cmple make: false where either side
+    // is not a number.
+    [[gnu::target("avx")]] __m256d moves_away(__m256d b, __m256d c) const {
+        const __m256d beta = _mm256_xor_pd(b, _mm256_set1_pd(-0.0));
+        return _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(beta, _mm256_setzero_pd(), _CMP_GE_OS),
+                          _mm256_cmp_pd(beta, _mm256_broadcast_sd(&beta_limit), _CMP_LE_OS)),
+            _mm256_cmp_pd(c, _mm256_mul_pd(b, _mm256_broadcast_sd(&outward_k1)), _CMP_GE_OS));
+    }
+#endif
+
     // A group's coefficients, formed ahead of the branches that use them (see
     // sphere_grid::search).
     struct formed {
         unsigned lanes;  // the kept lanes, as coefficients() gives them
         double b[4], discriminant[4];
     };
+    // four_wide: the groups' lanes in one AVX register rather than two SSE2
+    // ones, only on a processor with AVX, and best where the caller is
+    // compiled for AVX too, so that the four-lane form is inlined.
+    template <bool four_wide = false>
     void form(const sphere_group& g, formed& f) const {
-        f.lanes = coefficients(g, f.b, f.discriminant);
+        f.lanes = coefficients<four_wide>(g, f.b, f.discriminant);
     }
 
     // The roots of the lanes that f keeps, the nearest one kept.
@@ -145,9 +172,10 @@ struct sphere_search {
     }
 
     // All four lanes of a group.
+    template <bool four_wide = false>
     void test(const sphere_group& g) {
         formed f;
-        form(g, f);
+        form<four_wide>(g, f);
         take_roots(g, f);
     }
 
@@ -155,7 +183,11 @@ struct sphere_search {
     // discriminant is not negative and which the outward test keeps: the
     // only ones whose root the formula may accept. Every lane's values are
     // written, kept or not, so that no branch waits on the lanes here.
+    template <bool four_wide = false>
     unsigned coefficients(const sphere_group& g, double (&b)[4], double (&discriminant)[4]) const {
+#if MINIPATH_FOUR_WIDE_LANES
+        if constexpr (four_wide) return coefficients_four_wide(g, b, discriminant);
+#endif
 #if defined(__SSE2__)
         __m128d b_half[2], discriminant_half[2];
         const unsigned lanes = kept_lanes(g, 0, b_half[0], discriminant_half[0]) |
@@ -186,6 +218,33 @@ struct sphere_search {
         }
         return lanes;
     }
+
+#if MINIPATH_FOUR_WIDE_LANES
+    // The same in AVX lanes, four to a register. The query's values are
+    // broadcast from the ray and the search as they are used.
+    [[gnu::target("avx")]] unsigned coefficients_four_wide(const sphere_group& g, double (&b)[4],
+                                                           double (&discriminant)[4]) const {
+        const double* const o = r.origin().e;
+        const double* const d = r.direction().e;
+        const __m256d tx = _mm256_sub_pd(_mm256_loadu_pd(g.center[0]), _mm256_broadcast_sd(&o[0]));
+        const __m256d ty = _mm256_sub_pd(_mm256_loadu_pd(g.center[1]), _mm256_broadcast_sd(&o[1]));
+        const __m256d tz = _mm256_sub_pd(_mm256_loadu_pd(g.center[2]), _mm256_broadcast_sd(&o[2]));
+        const __m256d b_lanes =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_broadcast_sd(&d[0]), tx),
+                                        _mm256_mul_pd(_mm256_broadcast_sd(&d[1]), ty)),
+                          _mm256_mul_pd(_mm256_broadcast_sd(&d[2]), tz));
+        const __m256d to_center_squared = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)), _mm256_mul_pd(tz, tz));
+        const __m256d c = _mm256_sub_pd(to_center_squared, _mm256_loadu_pd(g.radius_squared));
+        const __m256d discriminant_lanes =
+            _mm256_sub_pd(_mm256_mul_pd(b_lanes, b_lanes), _mm256_mul_pd(_mm256_broadcast_sd(&a), c));
+        const __m256d away = moves_away(b_lanes, c);
+        const __m256d real = _mm256_cmp_pd(discriminant_lanes, _mm256_setzero_pd(), _CMP_GE_OS);
+        _mm256_storeu_pd(b, b_lanes);
+        _mm256_storeu_pd(discriminant, discriminant_lanes);
+        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_andnot_pd(away, real)));
+    }
+#endif
 
 private:
 #if defined(__SSE2__)

@@ -6,11 +6,12 @@
 #include <random>
 #include <vector>
 
+#include "accel/candidate_answer.h"
+#include "accel/lane_forms.h"
+#include "accel/sphere_grid.h"
 #include "demo_scene.h"
 #include "math/random.h"
-#include "accel/candidate_answer.h"
 #include "scene/random_probes.h"
-#include "accel/sphere_grid.h"
 
 // The candidates of a bundle of rays must hold every sphere that some ray of
 // the bundle hits: asking only them gives the list's answer bit for bit.
@@ -80,29 +81,32 @@ const bundle_case demo_bundles[] = {
 };
 
 // Random rays of every bundle, half of them from the edge of the lens or
-// through the edge of the target, against the demonstration scene.
+// through the edge of the target, against the demonstration scene, in each
+// form of the groups' lanes.
 TEST(ray_bundle, candidates_answer_every_ray_of_the_bundle_as_the_list) {
     const hittable_list& world = demo_world();
-    const sphere_grid grid(world);
-    ASSERT_TRUE(grid.accelerated());
-    generator rng(31);
-    for (const bundle_case& c : demo_bundles) {
-        SCOPED_TRACE(c.name);
-        const std::unique_ptr<bundle_candidates> among = grid.candidates(c.bundle, nullptr);
-        std::size_t hits = 0, failures = 0;
-        const int rays = 4000;
-        for (int i = 0; i < rays && failures < 10; ++i) {
-            const ray r = ray_of(rng, c.bundle);
-            const interval range(0.001, inf);
-            hit_record rec;
-            hits += world.hit(r, range, rec);
-            const auto verdict = same_answer_among(world, grid, *among, r, range);
-            if (!verdict) {
-                ++failures;
-                ADD_FAILURE() << verdict.message();
+    for (const lane_form& form : lane_forms_here()) {
+        const sphere_grid grid(world, form.lanes);
+        ASSERT_TRUE(grid.accelerated());
+        generator rng(31);
+        for (const bundle_case& c : demo_bundles) {
+            SCOPED_TRACE(::testing::Message() << form.name << ", " << c.name);
+            const std::unique_ptr<bundle_candidates> among = grid.candidates(c.bundle, nullptr);
+            std::size_t hits = 0, failures = 0;
+            const int rays = 4000;
+            for (int i = 0; i < rays && failures < 10; ++i) {
+                const ray r = ray_of(rng, c.bundle);
+                const interval range(0.001, inf);
+                hit_record rec;
+                hits += world.hit(r, range, rec);
+                const auto verdict = same_answer_among(world, grid, *among, r, range);
+                if (!verdict) {
+                    ++failures;
+                    ADD_FAILURE() << verdict.message();
+                }
             }
+            EXPECT_GT(hits, static_cast<std::size_t>(rays) / 10);
         }
-        EXPECT_GT(hits, static_cast<std::size_t>(rays) / 10);
     }
 }
 
@@ -116,7 +120,8 @@ TEST(ray_bundle, a_narrow_bundle_keeps_few_spheres) {
     EXPECT_LT(narrow, world.items.size() / 10);
     EXPECT_EQ(sphere_count(grid.candidates(demo_bundles[10].bundle, nullptr)), world.items.size());
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(sphere_count(grid.candidates({eye, nan, vec3(0, 0, 0), 0.01}, nullptr)), world.items.size());
+    EXPECT_EQ(sphere_count(grid.candidates({eye, nan, vec3(0, 0, 0), 0.01}, nullptr)),
+              world.items.size());
 }
 
 // Spheres that only the bundle's outermost rays hit. A ray from the edge of

@@ -8,6 +8,7 @@
 #include <random>
 #include <type_traits>
 
+#include "accel/lane_forms.h"
 #include "recorded_rays.h"
 #include "scene/test_world.h"
 
@@ -48,36 +49,40 @@ std::string describe(const ray& r, const interval& range) {
 // which start on surfaces, inside glass and at grazing angles. Each is also
 // asked with its upper bound set exactly to the list's answer (the closed end
 // must keep it) and its lower bound set exactly there (the open end must
-// refuse it).
+// refuse it). In each form of the groups' lanes.
 TEST(sphere_grid, matches_the_list_on_every_query_of_a_render) {
     const demo_render_rays recorded = record_demo_rays(400, 6);
-    const sphere_grid grid(recorded.world);
-    ASSERT_TRUE(grid.accelerated());
-    ASSERT_GT(recorded.rays.size(), 1'000'000u);
-    std::size_t fast = 0, failures = 0;
-    for (std::size_t i = 0; i < recorded.rays.size() && failures < 10; ++i) {
-        const ray& r = recorded.rays[i];
-        const interval range(0.001, inf);
-        fast += sphere_grid::within_fast_domain(r, range);
-        const auto verdict = same_answer(recorded.world, grid, r, range);
-        if (!verdict) {
-            ++failures;
-            ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
-        }
-        if (i % 16 != 0) continue;
-        hit_record rec;
-        if (!recorded.world.hit(r, range, rec)) continue;
-        for (const interval& bound : {interval(0.001, rec.t), interval(rec.t, inf),
-                                      interval(0.001, std::nextafter(rec.t, 0.0))}) {
-            const auto again = same_answer(recorded.world, grid, r, bound);
-            if (!again) {
+    for (const lane_form& form : lane_forms_here()) {
+        SCOPED_TRACE(form.name);
+        const sphere_grid grid(recorded.world, form.lanes);
+        ASSERT_TRUE(grid.accelerated());
+        EXPECT_EQ(grid.four_wide(), form.lanes == group_lanes::four_wide);
+        ASSERT_GT(recorded.rays.size(), 1'000'000u);
+        std::size_t fast = 0, failures = 0;
+        for (std::size_t i = 0; i < recorded.rays.size() && failures < 10; ++i) {
+            const ray& r = recorded.rays[i];
+            const interval range(0.001, inf);
+            fast += sphere_grid::within_fast_domain(r, range);
+            const auto verdict = same_answer(recorded.world, grid, r, range);
+            if (!verdict) {
                 ++failures;
-                ADD_FAILURE() << describe(r, bound) << ": " << again.message();
+                ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
+            }
+            if (i % 16 != 0) continue;
+            hit_record rec;
+            if (!recorded.world.hit(r, range, rec)) continue;
+            for (const interval& bound : {interval(0.001, rec.t), interval(rec.t, inf),
+                                          interval(0.001, std::nextafter(rec.t, 0.0))}) {
+                const auto again = same_answer(recorded.world, grid, r, bound);
+                if (!again) {
+                    ++failures;
+                    ADD_FAILURE() << describe(r, bound) << ": " << again.message();
+                }
             }
         }
+        // the render's rays must actually exercise the grid, not the fallback
+        EXPECT_GT(fast, recorded.rays.size() * 999 / 1000);
     }
-    // the render's rays must actually exercise the grid, not the fallback
-    EXPECT_GT(fast, recorded.rays.size() * 999 / 1000);
 }
 
 // Worlds built to make the grid's job hard: spheres of very different
@@ -106,47 +111,51 @@ const sphere& sphere_in(const hittable_list& world, std::size_t i) {
 // Rays of every kind against the crafted worlds: from anywhere, from sphere
 // centres, from points on the surfaces leaving in every direction, and
 // grazing rays aimed at a point a hair inside or outside a sphere's rim,
-// which is where rounding in the formula is largest.
+// which is where rounding in the formula is largest. In each form of the
+// groups' lanes.
 TEST(sphere_grid, matches_the_list_on_crafted_rays) {
-    std::mt19937_64 rng(20261222);
-    std::uniform_real_distribution<double> unit(-1, 1), far(-900, 900), offset(-1e-9, 1e-9);
-    std::size_t failures = 0;
-    for (int trial = 0; trial < 6 && failures < 10; ++trial) {
-        const hittable_list world = crafted_world(rng, 150);
-        const sphere_grid grid(world);
-        ASSERT_TRUE(grid.accelerated());
-        std::uniform_int_distribution<std::size_t> pick(0, world.items.size() - 1);
-        for (int i = 0; i < 40000 && failures < 10; ++i) {
-            const sphere& s = sphere_in(world, pick(rng));
-            const vec3 random_direction(unit(rng), unit(rng), unit(rng));
-            ray r;
-            switch (i % 5) {
-                case 0:
-                    r = ray(vec3(far(rng), far(rng) / 10, far(rng)), random_direction);
-                    break;
-                case 1:
-                    r = ray(s.center, random_direction);
-                    break;
-                case 2: {  // leaving a surface point, possibly inwards
-                    const vec3 n = unit_vector(random_direction);
-                    r = ray(s.center + s.radius * n, vec3(unit(rng), unit(rng), unit(rng)));
-                    break;
+    for (const lane_form& form : lane_forms_here()) {
+        SCOPED_TRACE(form.name);
+        std::mt19937_64 rng(20261222);
+        std::uniform_real_distribution<double> unit(-1, 1), far(-900, 900), offset(-1e-9, 1e-9);
+        std::size_t failures = 0;
+        for (int trial = 0; trial < 6 && failures < 10; ++trial) {
+            const hittable_list world = crafted_world(rng, 150);
+            const sphere_grid grid(world, form.lanes);
+            ASSERT_TRUE(grid.accelerated());
+            std::uniform_int_distribution<std::size_t> pick(0, world.items.size() - 1);
+            for (int i = 0; i < 40000 && failures < 10; ++i) {
+                const sphere& s = sphere_in(world, pick(rng));
+                const vec3 random_direction(unit(rng), unit(rng), unit(rng));
+                ray r;
+                switch (i % 5) {
+                    case 0:
+                        r = ray(vec3(far(rng), far(rng) / 10, far(rng)), random_direction);
+                        break;
+                    case 1:
+                        r = ray(s.center, random_direction);
+                        break;
+                    case 2: {  // leaving a surface point, possibly inwards
+                        const vec3 n = unit_vector(random_direction);
+                        r = ray(s.center + s.radius * n, vec3(unit(rng), unit(rng), unit(rng)));
+                        break;
+                    }
+                    default: {  // grazing: towards a point just off the rim
+                        const vec3 origin(far(rng), far(rng) / 10 + 5, far(rng));
+                        const vec3 to_center = s.center - origin;
+                        vec3 side = cross(to_center, random_direction);
+                        side = unit_vector(side);
+                        const vec3 rim = s.center + (s.radius * (1 + offset(rng))) * side;
+                        r = ray(origin, (rim - origin) * (i % 2 ? 1.0 : 1e-3));
+                        break;
+                    }
                 }
-                default: {  // grazing: towards a point just off the rim
-                    const vec3 origin(far(rng), far(rng) / 10 + 5, far(rng));
-                    const vec3 to_center = s.center - origin;
-                    vec3 side = cross(to_center, random_direction);
-                    side = unit_vector(side);
-                    const vec3 rim = s.center + (s.radius * (1 + offset(rng))) * side;
-                    r = ray(origin, (rim - origin) * (i % 2 ? 1.0 : 1e-3));
-                    break;
+                const interval range(0.001, inf);
+                const auto verdict = same_answer(world, grid, r, range);
+                if (!verdict) {
+                    ++failures;
+                    ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
                 }
-            }
-            const interval range(0.001, inf);
-            const auto verdict = same_answer(world, grid, r, range);
-            if (!verdict) {
-                ++failures;
-                ADD_FAILURE() << describe(r, range) << ": " << verdict.message();
             }
         }
     }

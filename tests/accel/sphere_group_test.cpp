@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "accel/candidate_answer.h"
-#include "scene/random_probes.h"
+#include "accel/lane_forms.h"
 #include "accel/sphere_grid.h"
+#include "scene/random_probes.h"
 
 // The group test of sphere_group.h against the sphere's own formula: four
 // lanes at a time it must find, bit for bit, the root the formula finds for
@@ -22,6 +23,16 @@
 // miss.
 
 namespace {
+
+#if MINIPATH_FOUR_WIDE_LANES
+// The four-lane outward test's mask for the lanes' coefficients b and c; for
+// a processor with AVX only.
+[[gnu::target("avx")]] unsigned four_lane_outward_mask(const sphere_search& search,
+                                                       const double (&b)[4], const double (&c)[4]) {
+    return static_cast<unsigned>(
+        _mm256_movemask_pd(search.moves_away(_mm256_loadu_pd(b), _mm256_loadu_pd(c))));
+}
+#endif
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -259,8 +270,9 @@ lane_answer formula_answer(const probe_set& set, std::size_t first, const ray& r
 // the renderer's bounds and for upper bounds at the answer and just short of
 // it: the same sphere and the same root, bit for bit, or no hit at all. The
 // lanes kept, and their values, are also the same in the form for
-// processors without SSE2.
+// processors without SSE2, and in the four-lane form where AVX runs.
 TEST(sphere_group, finds_each_lane_the_root_of_the_formula) {
+    const bool four_wide_here = lane_forms_here().size() == 2;
     unsigned seed = 17;
     for (const probe_case& c : probe_cases) {
         SCOPED_TRACE(c.name);
@@ -289,19 +301,26 @@ TEST(sphere_group, finds_each_lane_the_root_of_the_formula) {
                     sphere_search search(r, range);
                     // the two forms of the lanes' coefficients, every lane,
                     // kept or not
-                    double b[4], discriminant[4], plain_b[4], plain_discriminant[4];
-                    const unsigned lanes = search.coefficients(g, b, discriminant);
+                    double plain_b[4], plain_discriminant[4];
                     const unsigned plain =
                         search.coefficients_lane_by_lane(g, plain_b, plain_discriminant);
-                    bool same_lanes = lanes == plain;
-                    for (int lane = 0; same_lanes && lane < 4; ++lane)
-                        same_lanes = same_bits(b[lane], plain_b[lane]) &&
-                                     same_bits(discriminant[lane], plain_discriminant[lane]);
-                    if (!same_lanes) {
-                        ++failures;
-                        ADD_FAILURE() << "lanes " << lanes << " against " << plain
-                                      << " lane by lane: "
-                                      << describe(set.probes[i].center, set.probes[i].radius, r);
+                    for (const bool four_wide : {false, true}) {
+                        if (four_wide && !four_wide_here) continue;
+                        double b[4], discriminant[4];
+                        const unsigned lanes = four_wide
+                                                   ? search.coefficients<true>(g, b, discriminant)
+                                                   : search.coefficients(g, b, discriminant);
+                        bool same_lanes = lanes == plain;
+                        for (int lane = 0; same_lanes && lane < 4; ++lane)
+                            same_lanes = same_bits(b[lane], plain_b[lane]) &&
+                                         same_bits(discriminant[lane], plain_discriminant[lane]);
+                        if (!same_lanes) {
+                            ++failures;
+                            ADD_FAILURE()
+                                << (four_wide ? "four" : "two") << " lanes a register: lanes "
+                                << lanes << " against " << plain << " lane by lane: "
+                                << describe(set.probes[i].center, set.probes[i].radius, r);
+                        }
                     }
                     search.test(g);
                     hits += expected.index >= 0;
@@ -442,11 +461,12 @@ TEST(sphere_group, outward_test_skips_only_spheres_the_formula_refuses) {
 // group test uses, two lanes at a time, must agree with the plain one on
 // every draw, on both sides of the corner, with the other lane holding
 // coefficients of any sign, signed zeros and NaN; and so must the form that
-// takes four lanes at a time, where the build has AVX.
+// takes four lanes at a time, where the processor has AVX.
 TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
     generator rng(2718);
-#if defined(__AVX__)
+#if MINIPATH_FOUR_WIDE_LANES
     generator lanes_rng(3141);
+    const bool four_wide_here = lane_forms_here().size() == 2;
 #endif
     for (double lower : {0.001, 1e-6, 1.0, 0x1p-64, 1e10}) {
         std::size_t inside = 0, beyond_accepted = 0, failures = 0;
@@ -480,7 +500,7 @@ TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
                               << " c " << other.c;
             }
 #endif
-#if defined(__AVX__)
+#if MINIPATH_FOUR_WIDE_LANES
             // and four at a time, the draw in each lane in turn, beside the
             // other lane's coefficients and two more (from their own
             // generator, so that this build sees the same draws as the others)
@@ -499,8 +519,7 @@ TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
                 c4[lane] = q.c;
                 plain4 |= static_cast<unsigned>(search.moves_away(q)) << lane;
             }
-            const unsigned lanes4 = static_cast<unsigned>(_mm256_movemask_pd(
-                search.moves_away(_mm256_loadu_pd(b4), _mm256_loadu_pd(c4))));
+            const unsigned lanes4 = four_wide_here ? four_lane_outward_mask(search, b4, c4) : plain4;
             if (lanes4 != plain4) {
                 ++failures;
                 ADD_FAILURE() << "four lanes at a time: " << lanes4 << ", plain: " << plain4
