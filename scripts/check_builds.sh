@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
-# Configures, builds and tests the project in several configurations, and checks
-# that every one of them writes the same picture, byte for byte, as the default
-# build (gcc-release). Exactness is a property of the build, so each new
-# compiler, flag or optimisation level is a new chance to lose it.
+# Builds and tests the project in several configurations, and checks that
+# every one of them writes the same picture, byte for byte, and the same
+# unquantised colours, to the last bit, as the default build (gcc-release).
+# Exactness is a property of the build, so each new compiler, flag,
+# optimisation level or processor is a new chance to lose it.
 #
-#   scripts/check_builds.sh [preset ...]     default: all five configure presets
+#   scripts/check_builds.sh [preset ...]     default: gcc-release gcc-debug gcc-native clang-release sanitize
 #
-# Each configuration renders a reduced picture with render_driver (same scene and
-# camera, fewer pixels, samples and bounces), and, where FULL_RENDER selects it,
-# the full picture with minipath. The default build is always checked first, as
-# the reference, even when it is not named.
+# Each configuration runs its CMake workflow preset (configure, build, every
+# test), then renders a reduced picture and its unquantised averages with
+# render_driver (same scene, camera and render loop, fewer pixels, samples
+# and bounces) and, where FULL_RENDER selects it, the full picture with
+# minipath. The aarch64 preset is a cross build for 64-bit Arm whose
+# programs run under qemu-aarch64-static. The default build is always
+# checked first, as the reference, even when it is not named.
 #
 # Environment:
-#   FULL_RENDER     configurations that also render the full picture: "all" (the
-#                   default), "none", or a list such as "gcc-release clang-release"
-#   SKIP_FULL_TEST  configurations whose ctest run leaves out the tests labelled
-#                   "full" (the full picture checked against its known digest), for
-#                   slow builds: "none" (the default), "all", or a list
-#   REDUCED         arguments of render_driver for the reduced picture: width,
-#                   samples, bounces (default "160 8 10")
-#   JOBS            parallel build jobs and tests (default 2)
+#   FULL_RENDER  configurations that also render the full picture: "native"
+#                (the default: all but aarch64, which emulation makes slow),
+#                "all", "none", or a list such as "gcc-release clang-release"
+#   REDUCED      arguments of render_driver for the reduced picture: width,
+#                samples, bounces (default "160 8 10")
+#   JOBS         parallel build jobs and tests (default: the processors here)
 #
 # Prints a table of configuration, test result, picture and its SHA-256, and
 # whether it equals the default build's, then the line "configurations: N passed,
@@ -30,21 +32,28 @@ cd "$(dirname "$0")/.."
 
 reference=gcc-release
 all_presets=(gcc-release gcc-debug gcc-native clang-release sanitize)
-full_render=${FULL_RENDER:-all}
-skip_full_test=${SKIP_FULL_TEST:-none}
+full_render=${FULL_RENDER:-native}
 reduced=${REDUCED:-160 8 10}
-jobs=${JOBS:-2}
+jobs=${JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
 
 # The sanitizer build stops at its first report, in ctest (its test preset says
 # so too) and in the renders below.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
-selected() {  # selected LIST PRESET: whether LIST ("all", "none" or names) names PRESET
-    case " $1 " in
-        *" all "* | *" $2 "*) return 0 ;;
+selected() {  # selected PRESET: whether FULL_RENDER selects PRESET
+    case " $full_render " in
+        *" all "* | *" $1 "*) return 0 ;;
+        *" native "*) [[ $1 != aarch64 ]] ;;
         *) return 1 ;;
     esac
+}
+
+runner() {  # runner PRESET: the words that run one of its programs here
+    if [[ $1 == aarch64 ]]; then
+        echo "qemu-aarch64-static -L /usr/aarch64-linux-gnu"
+    fi
 }
 
 presets=("$@")
@@ -57,7 +66,7 @@ done
 # The reference renders the full picture whenever any configuration does.
 reference_full=false
 for preset in "${order[@]}"; do
-    selected "$full_render" "$preset" && reference_full=true
+    selected "$preset" && reference_full=true
 done
 
 declare -A tests_result full_sha reduced_sha raw_sha problems
@@ -94,36 +103,22 @@ for preset in "${order[@]}"; do
     reduced_sha[$preset]="-"
     raw_sha[$preset]="-"
     problems[$preset]=0
-    if ! step "$preset" configure cmake --preset "$preset"; then
-        tests_result[$preset]="configure FAILED"
-        problems[$preset]=1
-        continue
-    fi
-    if ! step "$preset" build cmake --build --preset "$preset" -j "$jobs"; then
-        tests_result[$preset]="build FAILED"
-        problems[$preset]=1
-        continue
-    fi
-
-    ctest_args=(--preset "$preset" --parallel "$jobs")
     tests_result[$preset]="passed"
-    if selected "$skip_full_test" "$preset"; then
-        ctest_args+=(--label-exclude full)
-        tests_result[$preset]="passed, no full"
-    fi
-    if ! step "$preset" ctest ctest "${ctest_args[@]}"; then
+    if ! step "$preset" workflow cmake --workflow --preset "$preset"; then
         tests_result[$preset]="FAILED"
         problems[$preset]=1
+        [[ -x build-$preset/tests/render_driver ]] || continue
     fi
 
-    # render_driver takes its arguments as separate words.
-    # shellcheck disable=SC2086
-    reduced_sha[$preset]=$(render "$preset" reduced "build-$preset/tests/render_driver" $reduced)
+    # The runner and render_driver's arguments are separate words.
+    # shellcheck disable=SC2046,SC2086
+    reduced_sha[$preset]=$(render "$preset" reduced $(runner "$preset") "build-$preset/tests/render_driver" $reduced)
     # The same render's unquantised averages, which the 8-bit image would hide.
-    # shellcheck disable=SC2086
-    raw_sha[$preset]=$(render "$preset" raw "build-$preset/tests/render_driver" --raw $reduced)
-    if selected "$full_render" "$preset" || { [[ $preset == "$reference" ]] && $reference_full; }; then
-        full_sha[$preset]=$(render "$preset" full "build-$preset/minipath")
+    # shellcheck disable=SC2046,SC2086
+    raw_sha[$preset]=$(render "$preset" raw $(runner "$preset") "build-$preset/tests/render_driver" --raw $reduced)
+    if selected "$preset" || { [[ $preset == "$reference" ]] && $reference_full; }; then
+        # shellcheck disable=SC2046
+        full_sha[$preset]=$(render "$preset" full $(runner "$preset") "build-$preset/minipath")
     fi
 done
 
@@ -143,7 +138,7 @@ compare() {  # compare PRESET SHA REFERENCE_SHA
 
 echo
 echo "Full picture: minipath; reduced: render_driver $reduced; raw: its unquantised averages (--raw)"
-printf '%-14s %-16s %-8s %-64s %s\n' configuration tests picture "image SHA-256" "vs $reference"
+printf '%-14s %-10s %-8s %-64s %s\n' configuration tests picture "image SHA-256" "vs $reference"
 for preset in "${order[@]}"; do
     for picture in full reduced raw; do
         case $picture in
@@ -154,7 +149,7 @@ for preset in "${order[@]}"; do
         verdict=$(compare "$preset" "$sha" "$reference_sha")
         [[ $verdict == DIFFERENT || $verdict == unknown || $sha == *FAILED* ]] &&
             problems[$preset]=1
-        printf '%-14s %-16s %-8s %-64s %s\n' "$preset" "${tests_result[$preset]}" "$picture" \
+        printf '%-14s %-10s %-8s %-64s %s\n' "$preset" "${tests_result[$preset]}" "$picture" \
             "$sha" "$verdict"
     done
 done

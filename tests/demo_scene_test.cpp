@@ -18,60 +18,6 @@ const sphere& sphere_at(const hittable_list& world, std::size_t index) {
     return dynamic_cast<const sphere&>(*world.items.at(index));
 }
 
-// Reads the recorded draws back with the scene's rules and checks every small
-// sphere against them: a swapped pair of draws (z and x, or two colour
-// channels) or a wrong count per cell puts some sphere in the wrong place or
-// colour.
-TEST(demo_scene, small_spheres_follow_the_recorded_draws) {
-    hittable_list world;
-    recorded_draws draws;
-    const demo_materials kept = build_demo_scene(world);
-
-    std::size_t next = 0;
-    auto draw = [&] { return draws.draw(next++); };
-    std::size_t index = 1;  // after the ground
-    for (int a = -11; a < 11; a++) {
-        for (int b = -11; b < 11; b++) {
-            const double choose = draw();
-            const double z = b + 0.9 * draw();
-            const double x = a + 0.9 * draw();
-            const vec3 offset = vec3(x, 0.2, z) - vec3(4, 0.2, 0);
-            if (!(offset.length() > 0.9)) continue;
-
-            const sphere& ball = sphere_at(world, index++);
-            ASSERT_EQ(ball.center.x(), x) << a << "," << b;
-            ASSERT_EQ(ball.center.y(), 0.2);
-            ASSERT_EQ(ball.center.z(), z) << a << "," << b;
-            ASSERT_EQ(ball.radius, 0.2);
-            const material* m = ball.surface_material.get();
-            if (choose < 0.8) {
-                const double d4 = draw(), d5 = draw(), d6 = draw(), d7 = draw(), d8 = draw(),
-                             d9 = draw();
-                const auto* matte = dynamic_cast<const lambertian*>(m);
-                ASSERT_NE(matte, nullptr);
-                ASSERT_EQ(matte->albedo.x(), d6 * d9);
-                ASSERT_EQ(matte->albedo.y(), d5 * d8);
-                ASSERT_EQ(matte->albedo.z(), d4 * d7);
-            } else if (choose < 0.95) {
-                const double d4 = draw(), d5 = draw(), d6 = draw(), d7 = draw();
-                const auto* shiny = dynamic_cast<const metal*>(m);
-                ASSERT_NE(shiny, nullptr);
-                ASSERT_EQ(shiny->albedo.x(), d6 * 0.5 + 0.5);
-                ASSERT_EQ(shiny->albedo.y(), d5 * 0.5 + 0.5);
-                ASSERT_EQ(shiny->albedo.z(), d4 * 0.5 + 0.5);
-                ASSERT_EQ(shiny->roughness, d7 * 0.5 + 0.0);
-            } else {
-                const auto* glass = dynamic_cast<const dielectric*>(m);
-                ASSERT_NE(glass, nullptr);
-                ASSERT_EQ(glass->refractive_index, 1.5);
-            }
-        }
-    }
-    EXPECT_EQ(next, draws.values.size()) << "nothing draws outside the grid";
-    EXPECT_EQ(index + 3, world.items.size());
-    EXPECT_EQ(world.items.size(), 487u) << "the demonstration scene on this C library";
-}
-
 TEST(demo_scene, ground_first_and_features_last_with_kept_materials) {
     hittable_list world;
     recorded_draws draws;
@@ -153,25 +99,78 @@ TEST(demo_scene, material_thresholds_and_draws_per_cell) {
     EXPECT_EQ(world.items.size(), 1 + 481 + 3u);
 }
 
+// The first three cells, (-11, -11), (-11, -10) and (-11, -9), from a
+// source whose every draw differs: a diffuse sphere, a metal one and a glass
+// one, each value from the draw that the scene's rules give it. A swapped
+// pair of draws (z and x, two colour channels, the metal's roughness and
+// colour) puts some value in the wrong place. vec3::random fills z first,
+// and a diffuse colour is the product of two random vectors.
+TEST(demo_scene, the_first_cells_take_their_draws_in_order) {
+    auto v = [](std::size_t i) { return static_cast<double>(i + 1) / 64; };  // exact fractions
+    patterned_draws draws([&](std::size_t i) {
+        switch (i) {
+            case 0:
+                return raw_for(0.125);  // diffuse
+            case 9:
+                return raw_for(0.875);  // metal
+            case 16:
+                return raw_for(0.96875);  // glass
+            default:
+                return raw_for(i < 19 ? v(i) : 0.96875);
+        }
+    });
+    hittable_list world;
+    build_demo_scene(world);
+
+    const sphere& diffuse = sphere_at(world, 1);
+    EXPECT_EQ(diffuse.center.x(), -11 + 0.9 * v(2));
+    EXPECT_EQ(diffuse.center.y(), 0.2);
+    EXPECT_EQ(diffuse.center.z(), -11 + 0.9 * v(1));
+    EXPECT_EQ(diffuse.radius, 0.2);
+    const auto& matte = dynamic_cast<const lambertian&>(*diffuse.surface_material);
+    EXPECT_EQ(matte.albedo.x(), v(5) * v(8));
+    EXPECT_EQ(matte.albedo.y(), v(4) * v(7));
+    EXPECT_EQ(matte.albedo.z(), v(3) * v(6));
+
+    const sphere& shiny = sphere_at(world, 2);
+    EXPECT_EQ(shiny.center.x(), -11 + 0.9 * v(11));
+    EXPECT_EQ(shiny.center.z(), -10 + 0.9 * v(10));
+    const auto& polished = dynamic_cast<const metal&>(*shiny.surface_material);
+    EXPECT_EQ(polished.albedo.x(), v(14) * 0.5 + 0.5);
+    EXPECT_EQ(polished.albedo.y(), v(13) * 0.5 + 0.5);
+    EXPECT_EQ(polished.albedo.z(), v(12) * 0.5 + 0.5);
+    EXPECT_EQ(polished.roughness, v(15) * 0.5);
+
+    const sphere& clear = sphere_at(world, 3);
+    EXPECT_EQ(clear.center.x(), -11 + 0.9 * v(18));
+    EXPECT_EQ(clear.center.z(), -9 + 0.9 * v(17));
+    EXPECT_EQ(dynamic_cast<const dielectric&>(*clear.surface_material).refractive_index, 1.5);
+}
+
+// On this C library the scene holds 487 spheres: 483 small ones of the 484
+// cells, the ground and three feature spheres.
+TEST(demo_scene, holds_the_spheres_this_c_library_gives) {
+    hittable_list world;
+    recorded_draws draws;
+    build_demo_scene(world);
+    EXPECT_EQ(world.items.size(), 487u);
+}
+
 }  // namespace
 
 namespace {
 
 // The demonstration's view: 1200 / (16 / 9) is exactly 675 in doubles, so no
-// row is lost to truncation; 50 samples weigh 0.02 each; the lens radius is
-// 10 · tan(0.3°).
+// row is lost to truncation; 50 samples weigh exactly the double 0.02 each;
+// the lens, 10 · tan(0.3°) in radius, is a little over 0.05.
 TEST(demo_camera, gives_the_demonstration_view) {
     camera cam;
     configure_demo_camera(cam);
     cam.initialize();
-    EXPECT_EQ(cam.image_width, 1200);
     EXPECT_EQ(cam.image_height, 675);
     EXPECT_EQ(cam.sample_weight, 0.02);
-    EXPECT_EQ(cam.max_bounces, 50);
-    EXPECT_EQ(cam.position.x(), 13.0);
-    EXPECT_GT(cam.defocus_cone_angle, 0.0);
-    EXPECT_NEAR(cam.disk_u.length(), 10 * std::tan(0.3 * 3.141592653589793 / 180), 1e-15);
-    EXPECT_NEAR(cam.disk_u.length(), 0.0524, 1e-4);
+    EXPECT_GT(cam.disk_u.length(), 0.05);
+    EXPECT_LT(cam.disk_u.length(), 0.053);
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 // program's own render loop, at a size of one's choosing: for builds too slow
 // for the full picture (sanitizers, emulation), and for comparing builds.
 //
-//   render_driver [--raw] [--straightforward | --two-wide] [width [samples [bounces]]]
+//   render_driver [--raw] [--grid | --straightforward | --two-wide] [width [samples [bounces]]]
 //                                                   defaults: 120 4 8
 //
 // With --raw it writes, instead of the image, every pixel's averaged colour
 // before gamma and quantisation as three hexadecimal floats, so that two
 // builds can be compared to the last bit rather than to the 8 bits that a
-// pixel keeps. With --straightforward every query asks the object list
+// pixel keeps. --grid, the default, renders as the program does. With
+// --straightforward every query asks the object list
 // itself and every draw calls the C library's rand: the plain form
 // of the program, which must give the same bytes. With --two-wide the grid
 // asks its sphere groups two lanes a register even where the processor could
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     for (; first < argc && argv[first][0] == '-'; ++first) {
         if (std::strcmp(argv[first], "--raw") == 0) {
             raw = true;
+        } else if (std::strcmp(argv[first], "--grid") == 0) {
+            straightforward = false;
         } else if (std::strcmp(argv[first], "--straightforward") == 0) {
             straightforward = true;
         } else if (std::strcmp(argv[first], "--two-wide") == 0) {
@@ -79,8 +82,7 @@ int main(int argc, char** argv) {
     cam.samples_per_pixel = samples;
     cam.max_bounces = bounces;
 
-    const sphere_grid accelerated(world,
-                                  two_wide ? group_lanes::two_wide : group_lanes::fastest);
+    const sphere_grid accelerated(world, two_wide ? group_lanes::two_wide : group_lanes::fastest);
 
     try {
         raw_averages averages;

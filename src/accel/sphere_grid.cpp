@@ -75,7 +75,7 @@ sphere_grid::sphere_grid(const hittable_list& world, group_lanes lanes)
     }
     if (all.empty()) return;  // nothing to find: the list answers at once
     enabled = true;
-    every = all;
+    all_spheres_in_order = all;
 
     std::vector<double> radii;
     for (const indexed_sphere& m : all) radii.push_back(m.source->radius);
@@ -84,7 +84,8 @@ sphere_grid::sphere_grid(const hittable_list& world, group_lanes lanes)
     const double median = *middle;
 
     std::vector<indexed_sphere> out_of_layer, layer;
-    for (const indexed_sphere& m : all) (m.source->radius > 2 * median ? out_of_layer : layer).push_back(m);
+    for (const indexed_sphere& m : all)
+        (m.source->radius > 2 * median ? out_of_layer : layer).push_back(m);
     pack(standing, out_of_layer);
     standing_spheres = static_cast<int>(out_of_layer.size());
     if (layer.empty()) return;
@@ -193,8 +194,8 @@ template <bool four_wide>
     const segment in_layer = clip_to_layer(r, ray_t);
     sphere_search found(r, ray_t);
     if (standing.size() == 1) {
-        sphere_search::formed ahead;
-        found.form<four_wide>(standing[0], ahead);
+        sphere_search::group_coefficients ahead;
+        found.form_coefficients<four_wide>(standing[0], ahead);
         if (!windows.empty()) walk<four_wide>(r, in_layer, found);
         found.take_roots(standing[0], ahead);
     } else {
@@ -208,9 +209,9 @@ sphere_grid::nearest sphere_grid::search_two_wide(const ray& r, const interval& 
     return search_with<false>(r, ray_t);
 }
 
-sphere_grid::nearest sphere_grid::search_among_two_wide(const std::vector<sphere_group>& among,
-                                                        const ray& r, const interval& ray_t) {
-    return search_among_with<false>(among, r, ray_t);
+sphere_grid::nearest sphere_grid::search_candidates_two_wide(
+    const std::vector<sphere_group>& candidates, const ray& r, const interval& ray_t) {
+    return search_candidates_with<false>(candidates, r, ray_t);
 }
 
 // Compiled for AVX with everything they call inlined, so that the groups'
@@ -221,18 +222,18 @@ sphere_grid::nearest sphere_grid::search_among_two_wide(const std::vector<sphere
     return search_with<true>(r, ray_t);
 }
 
-[[gnu::target("avx"), gnu::flatten]] sphere_grid::nearest sphere_grid::search_among_four_wide(
-    const std::vector<sphere_group>& among, const ray& r, const interval& ray_t) {
-    return search_among_with<true>(among, r, ray_t);
+[[gnu::target("avx"), gnu::flatten]] sphere_grid::nearest sphere_grid::search_candidates_four_wide(
+    const std::vector<sphere_group>& candidates, const ray& r, const interval& ray_t) {
+    return search_candidates_with<true>(candidates, r, ray_t);
 }
 #else
 sphere_grid::nearest sphere_grid::search_four_wide(const ray& r, const interval& ray_t) const {
     return search_two_wide(r, ray_t);
 }
 
-sphere_grid::nearest sphere_grid::search_among_four_wide(const std::vector<sphere_group>& among,
-                                                         const ray& r, const interval& ray_t) {
-    return search_among_two_wide(among, r, ray_t);
+sphere_grid::nearest sphere_grid::search_candidates_four_wide(
+    const std::vector<sphere_group>& candidates, const ray& r, const interval& ray_t) {
+    return search_candidates_two_wide(candidates, r, ray_t);
 }
 #endif
 
@@ -390,7 +391,7 @@ bool bundle_may_reach(const ray_bundle& b, const vec3& center, double reach) {
 }  // namespace
 
 std::vector<indexed_sphere> sphere_grid::reachable(const ray_bundle& bundle,
-                                                        const std::vector<indexed_sphere>& from) {
+                                                   const std::vector<indexed_sphere>& from) {
     std::vector<indexed_sphere> kept;
     for (const indexed_sphere& s : from)
         if (bundle_may_reach(bundle, s.source->center, s.reach)) kept.push_back(s);
@@ -427,17 +428,18 @@ std::unique_ptr<bundle_candidates> sphere_grid::candidates(const ray_bundle& bun
     const std::vector<indexed_sphere>& from =
         within != nullptr && within->made_by(*this)
             ? static_cast<const sphere_candidates*>(within)->spheres
-            : every;
+            : all_spheres_in_order;
     return std::make_unique<sphere_candidates>(*this, reachable(bundle, from));
 }
 
 // This grid makes candidates of one kind only, and only when it is
 // accelerated. Those of another world say nothing of its spheres: the whole
 // grid answers then.
-const material* sphere_grid::nearest_surface_among(const bundle_candidates& among, const ray& r,
-                                                   const interval& ray_t, hit_record& rec) const {
-    if (!among.made_by(*this)) return nearest_surface(r, ray_t, rec);
+const material* sphere_grid::nearest_candidate_surface(const bundle_candidates& candidates,
+                                                       const ray& r, const interval& ray_t,
+                                                       hit_record& rec) const {
+    if (!candidates.made_by(*this)) return nearest_surface(r, ray_t, rec);
     if (!within_fast_domain(r, ray_t)) return reference.nearest_surface(r, ray_t, rec);
-    const auto& mine = static_cast<const sphere_candidates&>(among);
-    return fill_nearest(search_among(mine.groups, r, ray_t), r, rec);
+    const auto& mine = static_cast<const sphere_candidates&>(candidates);
+    return fill_nearest(search_candidates(mine.groups, r, ray_t), r, rec);
 }

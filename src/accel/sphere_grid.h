@@ -105,8 +105,9 @@ public:
                                     hit_record& rec) const override;
     std::unique_ptr<bundle_candidates> candidates(const ray_bundle& bundle,
                                                   const bundle_candidates* within) const override;
-    const material* nearest_surface_among(const bundle_candidates& among, const ray& r,
-                                          const interval& ray_t, hit_record& rec) const override;
+    const material* nearest_candidate_surface(const bundle_candidates& candidates, const ray& r,
+                                              const interval& ray_t,
+                                              hit_record& rec) const override;
 
     // The spheres, among `from`, that some ray of the bundle may hit. A
     // sphere is left out only when no ray of the bundle comes within its
@@ -114,8 +115,6 @@ public:
     // kept, in the order of `from`.
     static std::vector<indexed_sphere> reachable(const ray_bundle& bundle,
                                                  const std::vector<indexed_sphere>& from);
-    // Every sphere of the grid, in list order.
-    const std::vector<indexed_sphere>& every_sphere() const { return every; }
 
     // The spheres four to a group, in the order given.
     static std::vector<sphere_group> grouped(const std::vector<indexed_sphere>& spheres);
@@ -133,7 +132,7 @@ public:
     // The shape chosen for the scene, for tests and benchmarks.
     int standing_count() const { return standing_spheres; }
     int columns(int axis) const { return static_cast<int>(edges[axis].size()) - 1; }
-    int window_width() const { return window_span; }  // cells along a side of the widest window
+    int window_width() const { return window_span; }    // cells along a side of the widest window
     bool four_wide() const { return four_wide_lanes; }  // the lanes chosen
 
 private:
@@ -158,26 +157,26 @@ private:
     nearest search(const ray& r, const interval& ray_t) const {
         return four_wide_lanes ? search_four_wide(r, ray_t) : search_two_wide(r, ray_t);
     }
-    nearest search_among(const std::vector<sphere_group>& among, const ray& r,
-                         const interval& ray_t) const {
-        return four_wide_lanes ? search_among_four_wide(among, r, ray_t)
-                               : search_among_two_wide(among, r, ray_t);
+    nearest search_candidates(const std::vector<sphere_group>& candidates, const ray& r,
+                              const interval& ray_t) const {
+        return four_wide_lanes ? search_candidates_four_wide(candidates, r, ray_t)
+                               : search_candidates_two_wide(candidates, r, ray_t);
     }
     template <bool four_wide>
     nearest search_with(const ray& r, const interval& ray_t) const;
     nearest search_two_wide(const ray& r, const interval& ray_t) const;
     nearest search_four_wide(const ray& r, const interval& ray_t) const;
     template <bool four_wide>
-    static nearest search_among_with(const std::vector<sphere_group>& among, const ray& r,
-                                     const interval& ray_t) {
+    static nearest search_candidates_with(const std::vector<sphere_group>& candidates, const ray& r,
+                                          const interval& ray_t) {
         sphere_search found(r, ray_t);
-        for (const sphere_group& g : among) found.test<four_wide>(g);
+        for (const sphere_group& g : candidates) found.test<four_wide>(g);
         return {found.best_source, found.best_t};
     }
-    static nearest search_among_two_wide(const std::vector<sphere_group>& among, const ray& r,
-                                         const interval& ray_t);
-    static nearest search_among_four_wide(const std::vector<sphere_group>& among, const ray& r,
-                                          const interval& ray_t);
+    static nearest search_candidates_two_wide(const std::vector<sphere_group>& candidates,
+                                              const ray& r, const interval& ray_t);
+    static nearest search_candidates_four_wide(const std::vector<sphere_group>& candidates,
+                                               const ray& r, const interval& ray_t);
 
     // The record of a search's winner, without the material, which it gives.
     static const material* fill_nearest(const nearest& found, const ray& r, hit_record& rec) {
@@ -202,16 +201,16 @@ private:
     bool enabled = false;
     bool four_wide_lanes = false;
 
-    std::vector<indexed_sphere> every;  // all spheres, in list order
+    std::vector<indexed_sphere> all_spheres_in_order;
 
     std::vector<sphere_group> standing;  // asked by every query
     int standing_spheres = 0;
 
     // The layer: cell (i, k) spans [edges[0][i], edges[0][i + 1]] in x and
     // [edges[2][k], edges[2][k + 1]] in z.
-    std::vector<double> edges[3];            // x and z only; edges[1] stays empty
-    std::size_t row_length = 0;              // columns(0), the cells of a row
-    double inverse_size = 0;                 // 1 / the cells' side
+    std::vector<double> edges[3];  // x and z only; edges[1] stays empty
+    std::size_t row_length = 0;    // columns(0), the cells of a row
+    double inverse_size = 0;       // 1 / the cells' side
     // For x and z, side by side so that the window's two axes load at once:
     // edges[0][0] and edges[2][0], and columns(0) - 1 and columns(2) - 1 as
     // doubles, for clamping. Axis k (0 or 2) is element k / 2.

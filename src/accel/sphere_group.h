@@ -53,10 +53,10 @@ inline double reach_pad(double largest, double radius) {
 // Up to four spheres, one lane each. An unused lane has a centre that is not
 // a number: its discriminant is not a number either, and it never hits.
 struct alignas(16) sphere_group {
-    double center[3][4];        // [axis][lane]
-    double radius_squared[4];   // radius * radius, as the formula forms it
-    int index[4];               // insertion index in the list, -1 when unused
-    const sphere* source[4];    // the sphere itself, for the record
+    double center[3][4];       // [axis][lane]
+    double radius_squared[4];  // radius * radius, as the formula forms it
+    int index[4];              // insertion index in the list, -1 when unused
+    const sphere* source[4];   // the sphere itself, for the record
 };
 
 // The search state of one query: the nearest root so far and its sphere.
@@ -143,22 +143,22 @@ struct sphere_search {
     }
 #endif
 
-    // A group's coefficients, formed ahead of the branches that use them (see
+    // A group's coefficients, group_coefficients ahead of the branches that use them (see
     // sphere_grid::search).
-    struct formed {
-        unsigned lanes;  // the kept lanes, as coefficients() gives them
+    struct group_coefficients {
+        unsigned lanes;  // the lanes that may hit, as lanes_that_may_hit gives them
         double b[4], discriminant[4];
     };
     // four_wide: the groups' lanes in one AVX register rather than two SSE2
     // ones, only on a processor with AVX, and best where the caller is
     // compiled for AVX too, so that the four-lane form is inlined.
     template <bool four_wide = false>
-    void form(const sphere_group& g, formed& f) const {
-        f.lanes = coefficients<four_wide>(g, f.b, f.discriminant);
+    void form_coefficients(const sphere_group& g, group_coefficients& f) const {
+        f.lanes = lanes_that_may_hit<four_wide>(g, f.b, f.discriminant);
     }
 
     // The roots of the lanes that f keeps, the nearest one kept.
-    void take_roots(const sphere_group& g, const formed& f) {
+    void take_roots(const sphere_group& g, const group_coefficients& f) {
         for (unsigned lanes = f.lanes; lanes != 0; lanes &= lanes - 1) {
             const int lane = __builtin_ctz(lanes);
             double t;
@@ -174,8 +174,8 @@ struct sphere_search {
     // All four lanes of a group.
     template <bool four_wide = false>
     void test(const sphere_group& g) {
-        formed f;
-        form<four_wide>(g, f);
+        group_coefficients f;
+        form_coefficients<four_wide>(g, f);
         take_roots(g, f);
     }
 
@@ -184,29 +184,30 @@ struct sphere_search {
     // only ones whose root the formula may accept. Every lane's values are
     // written, kept or not, so that no branch waits on the lanes here.
     template <bool four_wide = false>
-    unsigned coefficients(const sphere_group& g, double (&b)[4], double (&discriminant)[4]) const {
+    unsigned lanes_that_may_hit(const sphere_group& g, double (&b)[4],
+                                double (&discriminant)[4]) const {
 #if MINIPATH_FOUR_WIDE_LANES
-        if constexpr (four_wide) return coefficients_four_wide(g, b, discriminant);
+        if constexpr (four_wide) return lanes_that_may_hit_four_wide(g, b, discriminant);
 #endif
 #if defined(__SSE2__)
         __m128d b_half[2], discriminant_half[2];
-        const unsigned lanes = kept_lanes(g, 0, b_half[0], discriminant_half[0]) |
-                               kept_lanes(g, 2, b_half[1], discriminant_half[1]) << 2;
+        const unsigned lanes = pair_that_may_hit(g, 0, b_half[0], discriminant_half[0]) |
+                               pair_that_may_hit(g, 2, b_half[1], discriminant_half[1]) << 2;
         _mm_storeu_pd(&b[0], b_half[0]);
         _mm_storeu_pd(&b[2], b_half[1]);
         _mm_storeu_pd(&discriminant[0], discriminant_half[0]);
         _mm_storeu_pd(&discriminant[2], discriminant_half[1]);
         return lanes;
 #else
-        return coefficients_lane_by_lane(g, b, discriminant);
+        return lanes_that_may_hit_one_by_one(g, b, discriminant);
 #endif
     }
 
     // The same, with the formula's own code one lane at a time: the form for
     // processors without SSE2, compiled everywhere so that the tests can
     // hold the vector forms against it.
-    unsigned coefficients_lane_by_lane(const sphere_group& g, double (&b)[4],
-                                       double (&discriminant)[4]) const {
+    unsigned lanes_that_may_hit_one_by_one(const sphere_group& g, double (&b)[4],
+                                           double (&discriminant)[4]) const {
         unsigned lanes = 0;
         for (int lane = 0; lane < 4; ++lane) {
             const vec3 center(g.center[0][lane], g.center[1][lane], g.center[2][lane]);
@@ -222,8 +223,9 @@ struct sphere_search {
 #if MINIPATH_FOUR_WIDE_LANES
     // The same in AVX lanes, four to a register. The query's values are
     // broadcast from the ray and the search as they are used.
-    [[gnu::target("avx")]] unsigned coefficients_four_wide(const sphere_group& g, double (&b)[4],
-                                                           double (&discriminant)[4]) const {
+    [[gnu::target("avx")]] unsigned lanes_that_may_hit_four_wide(const sphere_group& g,
+                                                                 double (&b)[4],
+                                                                 double (&discriminant)[4]) const {
         const double* const o = r.origin().e;
         const double* const d = r.direction().e;
         const __m256d tx = _mm256_sub_pd(_mm256_loadu_pd(g.center[0]), _mm256_broadcast_sd(&o[0]));
@@ -236,8 +238,8 @@ struct sphere_search {
         const __m256d to_center_squared = _mm256_add_pd(
             _mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)), _mm256_mul_pd(tz, tz));
         const __m256d c = _mm256_sub_pd(to_center_squared, _mm256_loadu_pd(g.radius_squared));
-        const __m256d discriminant_lanes =
-            _mm256_sub_pd(_mm256_mul_pd(b_lanes, b_lanes), _mm256_mul_pd(_mm256_broadcast_sd(&a), c));
+        const __m256d discriminant_lanes = _mm256_sub_pd(_mm256_mul_pd(b_lanes, b_lanes),
+                                                         _mm256_mul_pd(_mm256_broadcast_sd(&a), c));
         const __m256d away = moves_away(b_lanes, c);
         const __m256d real = _mm256_cmp_pd(discriminant_lanes, _mm256_setzero_pd(), _CMP_GE_OS);
         _mm256_storeu_pd(b, b_lanes);
@@ -249,7 +251,8 @@ struct sphere_search {
 private:
 #if defined(__SSE2__)
     // Lanes `first` and `first + 1`, as bits 0 and 1.
-    unsigned kept_lanes(const sphere_group& g, int first, __m128d& b, __m128d& discriminant) const {
+    unsigned pair_that_may_hit(const sphere_group& g, int first, __m128d& b,
+                               __m128d& discriminant) const {
         const __m128d zero = _mm_setzero_pd();
         const __m128d tx = _mm_sub_pd(_mm_load_pd(&g.center[0][first]), origin[0]);
         const __m128d ty = _mm_sub_pd(_mm_load_pd(&g.center[1][first]), origin[1]);

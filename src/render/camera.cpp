@@ -65,11 +65,11 @@ void camera::render(const world_interface& world, pixel_sink& out, std::ostream&
     for (int j = 0; j < image_height; ++j) {
         log << "\rScanlines remaining: " << (image_height - j) << ' ' << std::flush;
         for (int i = 0; i < image_width; ++i) {
-            const bundle_candidates* const among = tiles.for_pixel(i, j);
+            const bundle_candidates* const candidates = tiles.for_pixel(i, j);
             vec3 color_sum(0, 0, 0);
             for (int sample = 0; sample < samples_per_pixel; ++sample) {
                 const ray r = get_ray(i, j);
-                color_sum += trace(r, max_bounces, world, among);
+                color_sum += trace(r, max_bounces, world, candidates);
             }
             out.pixel(sample_weight * color_sum);
         }
@@ -140,14 +140,14 @@ vec3 camera::ray_color(const ray& r, int depth, const hittable& world) const {
 }
 
 vec3 camera::trace(const ray& r, int depth, const world_interface& world,
-                   const bundle_candidates* among) const {
+                   const bundle_candidates* candidates) const {
     if (depth <= 0) return vec3(0, 0, 0);
 
     hit_record rec;
     const interval range(0.001, infinity);
-    const material* const surface = among != nullptr
-                                        ? world.nearest_surface_among(*among, r, range, rec)
-                                        : world.nearest_surface(r, range, rec);
+    const material* const surface =
+        candidates != nullptr ? world.nearest_candidate_surface(*candidates, r, range, rec)
+                              : world.nearest_surface(r, range, rec);
     if (surface != nullptr) {
         ray scattered;
         vec3 attenuation(0, 0, 0);

@@ -69,5 +69,5 @@ private:
     // asks only `among`, when given: r is a primary ray of the bundle that
     // they are the candidates of.
     vec3 trace(const ray& r, int depth, const world_interface& world,
-               const bundle_candidates* among) const;
+               const bundle_candidates* candidates) const;
 };

@@ -18,8 +18,8 @@ std::unique_ptr<bundle_candidates> world_interface::candidates(const ray_bundle&
     return nullptr;
 }
 
-const material* world_interface::nearest_surface_among(const bundle_candidates&, const ray& r,
-                                                       const interval& ray_t,
-                                                       hit_record& rec) const {
+const material* world_interface::nearest_candidate_surface(const bundle_candidates&, const ray& r,
+                                                           const interval& ray_t,
+                                                           hit_record& rec) const {
     return nearest_surface(r, ray_t, rec);
 }

@@ -71,6 +71,7 @@ public:
 
     // nearest_surface for a ray of the bundle whose candidates, made by this
     // world, are `among`: the same answer, asking only them.
-    virtual const material* nearest_surface_among(const bundle_candidates& among, const ray& r,
-                                                  const interval& ray_t, hit_record& rec) const;
+    virtual const material* nearest_candidate_surface(const bundle_candidates& candidates,
+                                                      const ray& r, const interval& ray_t,
+                                                      hit_record& rec) const;
 };

@@ -27,12 +27,12 @@ inline std::vector<sphere_group> every_sphere_packed(const sphere_grid& grid) {
 // material included, and leave the record alone on a miss.
 inline ::testing::AssertionResult same_answer_among(const hittable_list& list,
                                                     const sphere_grid& grid,
-                                                    const bundle_candidates& among, const ray& r,
-                                                    const interval& range) {
+                                                    const bundle_candidates& candidates,
+                                                    const ray& r, const interval& range) {
     hit_record expected, actual;
     expected.t = actual.t = -7;
     const bool list_hit = list.hit(r, range, expected);
-    const material* found = grid.nearest_surface_among(among, r, range, actual);
+    const material* found = grid.nearest_candidate_surface(candidates, r, range, actual);
     if (list_hit != (found != nullptr))
         return ::testing::AssertionFailure()
                << "list " << list_hit << ", candidates " << (found != nullptr);

@@ -91,7 +91,8 @@ TEST(ray_bundle, candidates_answer_every_ray_of_the_bundle_as_the_list) {
         generator rng(31);
         for (const bundle_case& c : demo_bundles) {
             SCOPED_TRACE(::testing::Message() << form.name << ", " << c.name);
-            const std::unique_ptr<bundle_candidates> among = grid.candidates(c.bundle, nullptr);
+            const std::unique_ptr<bundle_candidates> candidates =
+                grid.candidates(c.bundle, nullptr);
             std::size_t hits = 0, failures = 0;
             const int rays = 4000;
             for (int i = 0; i < rays && failures < 10; ++i) {
@@ -99,7 +100,7 @@ TEST(ray_bundle, candidates_answer_every_ray_of_the_bundle_as_the_list) {
                 const interval range(0.001, inf);
                 hit_record rec;
                 hits += world.hit(r, range, rec);
-                const auto verdict = same_answer_among(world, grid, *among, r, range);
+                const auto verdict = same_answer_among(world, grid, *candidates, r, range);
                 if (!verdict) {
                     ++failures;
                     ADD_FAILURE() << verdict.message();
@@ -176,7 +177,7 @@ TEST(ray_bundle, candidates_keep_spheres_that_only_the_outermost_rays_hit) {
             }
             const sphere_grid grid(world);
             ASSERT_TRUE(grid.accelerated());
-            const std::unique_ptr<bundle_candidates> among = grid.candidates(b, nullptr);
+            const std::unique_ptr<bundle_candidates> candidates = grid.candidates(b, nullptr);
             for (std::size_t i = 0; i < rays.size() && failures < 10; ++i) {
                 ++rays_tested;
                 const interval range(0.001, inf);
@@ -185,7 +186,7 @@ TEST(ray_bundle, candidates_keep_spheres_that_only_the_outermost_rays_hit) {
                     rec.surface_material ==
                         static_cast<const sphere&>(*world.items[i]).surface_material)
                     ++own;
-                const auto verdict = same_answer_among(world, grid, *among, rays[i], range);
+                const auto verdict = same_answer_among(world, grid, *candidates, rays[i], range);
                 if (!verdict) {
                     ++failures;
                     ADD_FAILURE() << "ray " << i << ": " << verdict.message();
@@ -193,8 +194,8 @@ TEST(ray_bundle, candidates_keep_spheres_that_only_the_outermost_rays_hit) {
             }
             // and random rays of the same bundle among those spheres
             for (int i = 0; i < 250 && failures < 10; ++i) {
-                const auto verdict =
-                    same_answer_among(world, grid, *among, ray_of(rng, b), interval(0.001, inf));
+                const auto verdict = same_answer_among(world, grid, *candidates, ray_of(rng, b),
+                                                       interval(0.001, inf));
                 if (!verdict) {
                     ++failures;
                     ADD_FAILURE() << verdict.message();

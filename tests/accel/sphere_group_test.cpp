@@ -303,13 +303,13 @@ TEST(sphere_group, finds_each_lane_the_root_of_the_formula) {
                     // kept or not
                     double plain_b[4], plain_discriminant[4];
                     const unsigned plain =
-                        search.coefficients_lane_by_lane(g, plain_b, plain_discriminant);
+                        search.lanes_that_may_hit_one_by_one(g, plain_b, plain_discriminant);
                     for (const bool four_wide : {false, true}) {
                         if (four_wide && !four_wide_here) continue;
                         double b[4], discriminant[4];
-                        const unsigned lanes = four_wide
-                                                   ? search.coefficients<true>(g, b, discriminant)
-                                                   : search.coefficients(g, b, discriminant);
+                        const unsigned lanes =
+                            four_wide ? search.lanes_that_may_hit<true>(g, b, discriminant)
+                                      : search.lanes_that_may_hit(g, b, discriminant);
                         bool same_lanes = lanes == plain;
                         for (int lane = 0; same_lanes && lane < 4; ++lane)
                             same_lanes = same_bits(b[lane], plain_b[lane]) &&
@@ -326,18 +326,18 @@ TEST(sphere_group, finds_each_lane_the_root_of_the_formula) {
                     hits += expected.index >= 0;
                     const bool same =
                         search.best_index == expected.index &&
-                        (expected.index < 0 ? same_bits(search.best_t, range.upper)
-                                            : same_bits(search.best_t, expected.t) &&
-                                                  search.best_source ==
-                                                      set.world.items[static_cast<std::size_t>(
-                                                                          expected.index)]
-                                                          .get());
+                        (expected.index < 0
+                             ? same_bits(search.best_t, range.upper)
+                             : same_bits(search.best_t, expected.t) &&
+                                   search.best_source ==
+                                       set.world.items[static_cast<std::size_t>(expected.index)]
+                                           .get());
                     if (!same) {
                         ++failures;
-                        ADD_FAILURE() << "formula: sphere " << expected.index << " t = "
-                                      << expected.t << ", group: sphere " << search.best_index
-                                      << " t = " << search.best_t << ": "
-                                      << describe(set.probes[i].center, set.probes[i].radius, r);
+                        ADD_FAILURE()
+                            << "formula: sphere " << expected.index << " t = " << expected.t
+                            << ", group: sphere " << search.best_index << " t = " << search.best_t
+                            << ": " << describe(set.probes[i].center, set.probes[i].radius, r);
                     }
                 }
             }
@@ -510,22 +510,23 @@ TEST(sphere_group, outward_condition_implies_a_refusal_up_to_its_corner) {
             for (int lane = 0, filler = 0; lane < 4; ++lane) {
                 sphere_coefficients q = k;
                 if (lane != at) {
-                    q = filler == 0 ? other
-                                    : sphere_coefficients{a, any_value(lanes_rng),
-                                                          any_value(lanes_rng)};
+                    q = filler == 0
+                            ? other
+                            : sphere_coefficients{a, any_value(lanes_rng), any_value(lanes_rng)};
                     ++filler;
                 }
                 b4[lane] = q.b;
                 c4[lane] = q.c;
                 plain4 |= static_cast<unsigned>(search.moves_away(q)) << lane;
             }
-            const unsigned lanes4 = four_wide_here ? four_lane_outward_mask(search, b4, c4) : plain4;
+            const unsigned lanes4 =
+                four_wide_here ? four_lane_outward_mask(search, b4, c4) : plain4;
             if (lanes4 != plain4) {
                 ++failures;
                 ADD_FAILURE() << "four lanes at a time: " << lanes4 << ", plain: " << plain4
                               << "; a " << a << ", lanes (b, c): (" << b4[0] << ", " << c4[0]
-                              << ") (" << b4[1] << ", " << c4[1] << ") (" << b4[2] << ", "
-                              << c4[2] << ") (" << b4[3] << ", " << c4[3] << ")";
+                              << ") (" << b4[1] << ", " << c4[1] << ") (" << b4[2] << ", " << c4[2]
+                              << ") (" << b4[3] << ", " << c4[3] << ")";
             }
 #endif
             if (away) {

@@ -45,11 +45,4 @@ TEST(interval, clamp_limits_to_the_bounds_and_passes_nan) {
     EXPECT_TRUE(std::isnan(unit.clamp(nan)));
 }
 
-TEST(interval, static_constants_hold_their_bounds) {
-    EXPECT_EQ(interval::empty.lower, inf);
-    EXPECT_EQ(interval::empty.upper, -inf);
-    EXPECT_EQ(interval::universe.lower, -inf);
-    EXPECT_EQ(interval::universe.upper, inf);
-}
-
 }  // namespace

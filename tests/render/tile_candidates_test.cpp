@@ -69,11 +69,11 @@ TEST(tile_candidates, every_primary_ray_gets_the_list_s_answer) {
         tile_candidates tiles(cam, grid);
         const interval range(0.001, inf);
         std::size_t failures = 0, hits = 0, rays = 0;
-        auto check = [&](const bundle_candidates& among, const ray& r, int i, int j) {
+        auto check = [&](const bundle_candidates& candidates, const ray& r, int i, int j) {
             ++rays;
             hit_record rec;
             hits += world.hit(r, range, rec);
-            const auto verdict = same_answer_among(world, grid, among, r, range);
+            const auto verdict = same_answer_among(world, grid, candidates, r, range);
             if (!verdict) {
                 ++failures;
                 ADD_FAILURE() << "pixel (" << i << ", " << j << "): " << verdict.message();
@@ -81,10 +81,10 @@ TEST(tile_candidates, every_primary_ray_gets_the_list_s_answer) {
         };
         for (int j = 0; j < cam.image_height && failures < 10; ++j) {
             for (int i = 0; i < cam.image_width && failures < 10; ++i) {
-                const bundle_candidates* among = tiles.for_pixel(i, j);
-                ASSERT_NE(among, nullptr);
+                const bundle_candidates* candidates = tiles.for_pixel(i, j);
+                ASSERT_NE(candidates, nullptr);
                 // rays as the renderer draws them
-                for (int sample = 0; sample < 6; ++sample) check(*among, cam.get_ray(i, j), i, j);
+                for (int sample = 0; sample < 6; ++sample) check(*candidates, cam.get_ray(i, j), i, j);
                 // the pixel's corners, each from a point on the rim of the lens
                 for (int corner = 0; corner < 4; ++corner) {
                     const double angle = 0.7 * (i + 3 * j + corner);
@@ -93,7 +93,7 @@ TEST(tile_candidates, every_primary_ray_gets_the_list_s_answer) {
                         corner / 2 == 0 ? lowest : highest,                  // and x
                         draw_for_signed(std::sin(angle) * (1 - 0x1p-24)),    // the lens's y
                         draw_for_signed(std::cos(angle) * (1 - 0x1p-24))};  // and x
-                    check(*among, cam.get_ray(i, j), i, j);
+                    check(*candidates, cam.get_ray(i, j), i, j);
                 }
             }
         }
