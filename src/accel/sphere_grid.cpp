@@ -175,19 +175,12 @@ sphere_grid::sphere_grid(const hittable_list& world, group_lanes lanes)
         windows.push_back({groups.data() + first, groups.data() + last});
 }
 
-// A processor that guesses a branch wrong throws away the work that follows
-// the branch in program order and keeps what came before it, and whether a
-// group keeps a lane is anyone's guess. So when the standing spheres fill one
-// group, as the demonstration's do, its coefficients, which need nothing but
-// the ray, are formed before the layer is asked, with no branch, and its
-// roots are taken after the layer: a wrong guess in the layer loses none of
-// that work, and the layer's longer computation (its clip, its window, its
-// groups) never waits behind a standing group's branch. With more standing
-// groups, the layer is asked first and they after it. Either way the layer's
-// clip depends on the ray alone, not on what the standing spheres gave, and
-// it comes first of all: its division starts the longest chain of the query
-// (clip, cells, window, groups), and the processor starts it only once it
-// has read it.
+// The standing spheres need nothing but the ray, so when they fill one
+// group, as the demonstration's do, its coefficients are formed before the
+// layer is asked, with no branch, and its roots are taken after the layer:
+// a branch in the layer that the processor guesses wrong then throws none of
+// that work away. The layer's clip comes first of all, since its division
+// starts the longest chain of the query (clip, cells, window, groups).
 template <bool four_wide>
 [[gnu::always_inline]] inline sphere_grid::nearest sphere_grid::search_with(
     const ray& r, const interval& ray_t) const {
@@ -350,23 +343,11 @@ template <bool four_wide>
     }
 }
 
-// Whether some ray of the bundle may come within `reach` of `center`.
-//
-// With p0, p1 the bundle's centres, ρ0, ρ1 its radii and D = p1 − p0, a ray
-// from o (|o − p0| <= ρ0) through s at parameter 1 (|s − p1| <= ρ1) is at
-// (1 − t)·o + t·s, within |1 − t|·ρ0 + t·ρ1 of the central point
-// p0 + t·D. That point stays at least h (the central line's distance from
-// the centre, formed as a vector's length, which rounds far less than a
-// difference of squares) away, and at least |t − t0|·|D| away, t0 being
-// where it passes nearest. So a ray can come within reach only for t in
-// [t_min, t_max], where |t − t0|·|D| <= reach + ρ0 + t·(ρ0 + ρ1) (using
-// |1 − t| <= 1 + t), and only if h <= reach + ρ0·max |1 − t| + ρ1·t_max
-// over that range; |1 − t| is largest at an end. A bundle wider than it is
-// long (ρ0 + ρ1 >= |D|) rules nothing out, and neither does anything that
-// is not a number. The margin covers the rounding of these few operations
-// many times over; only 1 − widening/|D| can lose much relative precision,
-// when the bundle is nearly as wide as long, and then the spread it feeds
-// is so large that nothing is ruled out anyway.
+// Whether some ray of the bundle may come within `reach` of `center`: false
+// only where the central line passes farther from the centre than the reach
+// and the bundle's spread together allow, over the range of parameters where
+// a ray can come near at all (docs/design.md, section 4.5). A bundle wider
+// than it is long, or anything not a number, rules nothing out.
 namespace {
 
 bool bundle_may_reach(const ray_bundle& b, const vec3& center, double reach) {

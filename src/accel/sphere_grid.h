@@ -1,55 +1,17 @@
 #pragma once
-// A grid over the spheres of a hittable_list that gives, for every query,
-// exactly the record the list itself would give.
+// The accelerated world: a grid over the spheres of a hittable_list that
+// gives, for every query, exactly the record the list itself would give.
 //
-// The list's answer, restated: each sphere i has its own nearest root t_i in
-// (lower, +infinity]; the list returns the sphere with the smallest t_i that
-// is <= upper, and among equal t_i the one added last (its range is closed
-// above and narrows as it goes). So a search may ask the spheres in any
-// order, as long as it keeps the pair (t_i, insertion index) that wins that
-// comparison and never skips a sphere that could win it. Roots come from the
-// spheres' own formula, so t_i is the same double bit for bit, and the record
-// is filled once, for the winner, by the sphere's own code.
-//
-// Shape. Scenes of this kind stand on a ground: most spheres lie in a thin
-// layer, a few stand out of it. The spheres whose radius is more than twice
-// the median stand out; every query asks them, four at a time (see
-// sphere_group.h). The others are sorted into a grid of square
-// cells over the ground plane (x and z), about one sphere to a cell. A query
-// clips its ray to the layer's height (the grid's sides are left to the
-// clamping of the cell indices, which only adds cells), forms the standing
-// spheres' coefficients, asks the layer, and then takes the standing
-// spheres' roots (see search in sphere_grid.cpp). When the clipped segment
-// lies over at most three by three cells, as it does for most rays (they
-// cross a thin layer), it asks the one window of cells that covers them,
-// which lists their spheres together; otherwise it walks the columns of
-// cells along its major horizontal axis in the ray's direction, asks in each
-// column the cells that the ray's minor-axis span over that column touches,
-// and stops after the column whose far edge lies beyond the nearest hit so
-// far, or beyond the end of the segment.
-//
-// Why no sphere is ever skipped. A sphere's accepted root puts the exact
-// point origin + t·direction within sqrt(64u)·R of its surface (see
-// reach_pad in sphere_group.h), so inside its padded box,
-// whose pad is far larger, and so inside the layer's box. Each cell, and each
-// window, lists every sphere whose padded box meets it grown by δ on all
-// sides, and δ, about 2^-30 of the scene's extent, exceeds every rounding
-// error of the clip, the cell indices, the edge parameters and the minor-axis
-// spans by many orders of magnitude, wherever the ray is over the grid. (An
-// end of the segment far beyond a side of the grid may round by more, but it
-// stays beyond that side, which the clamping maps to the same edge cell.) So
-// the cell that holds the exact point, or a neighbour within δ of it, is
-// among those asked (or within the window asked), and it lists the sphere.
-// The walk stops only after a column whose far edge the ray crosses beyond
-// the nearest root so far, by more than its rounding: every sphere not yet
-// asked can only be hit farther along, and cannot even tie.
-//
-// The fast path needs every origin component within 1024 and every direction
-// component between 2^-40 and 2^40 in magnitude (which the bound behind the
-// pad assumes), a lower bound of at least 0 (which the outward test of
-// sphere_group.h assumes) and an upper bound that is a number. Every
-// other query, and every query of a list that holds anything but spheres of
-// moderate size and position, is answered by the object list itself.
+// Invariant: a search may ask the spheres in any order, as long as it keeps
+// the pair (root, insertion index) that wins the list's comparison (smaller
+// root; on a tie, the later index) and never skips a sphere that could win
+// it. Most spheres lie in a thin layer over the ground and are sorted into
+// square cells; each cell and each window of up to three by three cells
+// lists every sphere whose padded box meets it grown by a slack larger than
+// any rounding of the walk, so the cells a ray's segment within the layer
+// passes over hold every sphere it can hit. The few spheres that stand out
+// of the layer are asked by every query. Queries outside the fast domain go
+// to the list. The argument in full: docs/design.md, section 4.
 
 #include <cmath>
 #include <memory>

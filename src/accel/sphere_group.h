@@ -1,17 +1,14 @@
 #pragma once
 // Spheres four at a time: the sphere formula's coefficients for four spheres
-// at once, in SSE2 lanes (two registers of two, on every x86-64 processor),
-// and the search state that keeps the nearest root.
+// at once, in SSE2 lanes (two registers of two, on every x86-64 processor)
+// or AVX lanes (one register of four), and the search state that keeps the
+// nearest root.
 //
-// Each lane computes b, c and the discriminant of its sphere with the very
-// operations of sphere_coefficients_from and sphere_discriminant, in the same
-// order, on the same doubles; a lane of a vector register rounds as a scalar
-// operation does, so every value is the one the object list computes. (That
-// needs the build's -ffp-contract=off here too: a compiler allowed to fuse
-// these multiplies and adds would round once where the formula rounds
-// twice.) Lanes whose discriminant is negative, and lanes that the outward
-// test below refuses, are dropped together, without a branch per sphere;
-// the square root and the roots are taken only for the lanes that remain.
+// Invariant: each lane computes b, c and the discriminant of its sphere with
+// the very operations of sphere_coefficients_from and sphere_discriminant, in
+// the same order, on the same doubles, so every value is the one the object
+// list computes; only lanes that the formula would refuse are dropped before
+// the square root (docs/design.md, section 4.4).
 
 #include <cmath>
 #include <limits>
@@ -34,18 +31,10 @@
 
 // The pad that a sphere's reach adds to its radius, for a sphere whose centre
 // components are at most `largest` in magnitude: the structures that sort
-// spheres by where they are (cells, bundles) use the radius grown by it.
-//
-// A root that the formula accepts, for a query whose origin components are
-// at most 1024 and whose direction components lie in [2^-40, 2^40] in
-// magnitude (so that no product of the formula overflows or comes near the
-// subnormals), puts the exact point origin + t·direction within sqrt(64u)·R
-// of the sphere's surface (u = 2^-53, R² = |to_center|² + radius²): the
-// rounding of b, c and the discriminant shifts the discriminant by a few
-// u·a·R², and the square root turns that into at most that distance along a
-// grazing ray. With |to_center| <= √3·(largest + 1024), the pad,
-// 2^-20·(1024 + largest + radius), exceeds that distance many times over.
-// sphere_grid_test measures the distance on the rays where it is largest.
+// spheres by where they are (cells, bundles) use the radius grown by it. For
+// a query in the fast domain, the exact point of an accepted root lies
+// within sqrt(64u)·R of the surface, which this pad exceeds many times over
+// (docs/design.md, section 4.3; sphere_grid_test measures the distance).
 inline double reach_pad(double largest, double radius) {
     return 0x1p-20 * (1024 + largest + radius);
 }
@@ -106,13 +95,10 @@ struct sphere_search {
     // The outward test: whether the ray moves away from the sphere of
     // coefficients k from a point on or outside it, so that the formula
     // refuses both roots. Most spheres whose line the ray meets are the
-    // sphere that the ray leaves, or one that it moves away from, whose line
-    // it meets behind its origin; this spots them before the square root.
-    // With β = −b >= 0 (the ray does not move towards the centre) and
-    // c >= −β·lower/2.5, the near root (b − s)/a is <= 0, and the far one is
-    // (s − β)/a, where the rounded s exceeds β by at most 2u·β + a·|c|/(2β),
-    // each grown by a few u (u = 2^-53); with β <= a·lower/(10u) as well,
-    // the far root is at most about 0.4·lower. The formula refuses both.
+    // sphere that the ray leaves, or one that it moves away from; this spots
+    // them before the square root. It holds for β = −b >= 0,
+    // c >= −β·lower/2.5 and β <= a·lower/(10u): then the near root is <= 0
+    // and the far one at most about 0.4·lower (docs/design.md, section 4.4).
     bool moves_away(const sphere_coefficients& k) const {
         const double beta = -k.b;
         return (beta >= 0) & (beta <= k.a * outward_k2) & (k.c >= -beta * outward_k1);

@@ -34,8 +34,8 @@ void write_color(std::ostream& out, const vec3& pixel_color) {
     const int gbyte = static_cast<int>(256 * intensity.clamp(g));
     const int bbyte = static_cast<int>(256 * intensity.clamp(b));
 
-    // One write of the whole line: formatting three ints through the
-    // stream's locale machinery cost more than the rest of a pixel's output.
+    // One write of the whole line, formatted here rather than through the
+    // stream's locale machinery, the costliest part of a pixel's output.
     char line[12];  // "255 255 255\n"
     char* end = put_channel(line, rbyte);
     *end++ = ' ';
