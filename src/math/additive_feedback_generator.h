@@ -27,7 +27,7 @@ public:
     struct unseeded_t {};
     static constexpr unseeded_t unseeded{};
     explicit constexpr additive_feedback_generator(unseeded_t)
-        : words{}, out{}, ready(0), held(0) {}
+        : words{}, out{}, ready(0), held(0), made(0) {}
 
     void reseed(std::uint32_t seed) {
         const std::int32_t modulus = 2147483647;  // 2^31 - 1
@@ -54,7 +54,10 @@ public:
         for (int i = 0; i < lag; ++i) words[i] = seeded[(i + separation) % lag];
         ready = 0;
         held = 0;
+        made = 0;
         for (int i = 0; i < 10 * lag; ++i) next();
+        made = static_cast<std::uint64_t>(ready);  // the values thrown away are not counted
+
     }
 
     // The next value, in [0, 2^31 - 1], exactly as rand would return it.
@@ -93,6 +96,11 @@ public:
         std::memmove(out + block, out, static_cast<std::size_t>(left) * sizeof out[0]);
         refill();
         ready += left;
+    }
+
+    // The values taken since the last reseed.
+    std::uint64_t taken() const {
+        return made - static_cast<std::uint64_t>(ready) - static_cast<std::uint64_t>(held);
     }
 
     // Hides the values made but not taken, so that ready_count() is 0 while
@@ -167,10 +175,12 @@ private:
 #endif
         std::memmove(words, words + block, lag * sizeof words[0]);
         ready = block;
+        made += block;
     }
 
     std::uint32_t words[lag + block];
     std::uint32_t out[block + max_look_ahead];  // with room for the values make_ready keeps
     int ready;  // values left: out[ready - 1] down to out[0], in the order taken
     int held;   // values hidden by hold()
+    std::uint64_t made;  // values made since the last reseed
 };

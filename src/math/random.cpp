@@ -17,6 +17,7 @@ random_source* replacement = nullptr;
 // The kind that draws fall back to when no replacement is installed.
 source_kind library_kind = source_kind::undecided;
 bool fast_allowed = true;
+std::uint64_t c_library_taken = 0;  // values of rand itself taken
 
 // Compares the copy with rand over its first values, then puts rand back at the
 // start of its sequence (seeding with 1 is, by the C standard, the unseeded
@@ -60,6 +61,7 @@ int next_slow() {
         case source_kind::fast_copy:
             return fast_copy.next();
         default:
+            ++c_library_taken;
             return std::rand();
     }
 }
@@ -77,6 +79,7 @@ random_source* set_random_source(random_source* source) {
 void restart_random_sequence() {
     using namespace random_detail;
     std::srand(1);
+    c_library_taken = 0;
     fast_copy.reseed(1);
     fast_copy.hold();
     select_kind();
@@ -86,6 +89,25 @@ void allow_fast_random(bool allowed) {
     random_detail::fast_allowed = allowed;
     random_detail::library_kind = random_detail::source_kind::undecided;
     restart_random_sequence();
+}
+
+std::uint64_t random_values_taken() {
+    using namespace random_detail;
+    return library_kind == source_kind::fast_copy ? fast_copy.taken() : c_library_taken;
+}
+
+int next_sequence_value() {
+    using namespace random_detail;
+    if (kind == source_kind::undecided) select_kind();
+    if (library_kind != source_kind::fast_copy) {
+        ++c_library_taken;
+        return std::rand();
+    }
+    // The copy hides its values while a replacement is installed.
+    if (kind == source_kind::replaced) fast_copy.release();
+    const int value = fast_copy.next();
+    if (kind == source_kind::replaced) fast_copy.hold();
+    return value;
 }
 
 bool random_uses_fast_path() {

@@ -31,6 +31,18 @@ void restart_random_sequence();
 // Whether draws come from the lock-free copy of rand (true) or from rand.
 bool random_uses_fast_path();
 
+// How many values of the program's own sequence (the copy of rand, or rand
+// itself where the copy steps aside) have been taken since the program
+// started, or since restart_random_sequence: the index of the next one.
+// Values that a replacement source gives are not the sequence's and are
+// not counted.
+std::uint64_t random_values_taken();
+
+// The next value of the program's own sequence, counted as taken, even while
+// a replacement is installed: for a replacement that watches the sequence go
+// by.
+int next_sequence_value();
+
 // Whether draws may come from the copy of rand where it is verified (the
 // default) or must call rand itself, as the straightforward form of the
 // program does. Starts the sequence again from its first value, so that

@@ -10,6 +10,7 @@
 
 #include "draw_script.h"
 #include "math/additive_feedback_generator.h"
+#include "math/sampling.h"
 
 namespace {
 
@@ -217,6 +218,83 @@ TEST(random_double, restart_and_replacement_keep_the_sequence_in_order) {
     EXPECT_EQ(random_double(), second);
     std::srand(1);
     EXPECT_EQ(first, std::rand() / 2147483648.0);
+}
+
+// A replacement that passes the program's own sequence through, counting
+// what it serves.
+class watched_sequence : public random_source {
+public:
+    watched_sequence() : previous(set_random_source(this)) {}
+    ~watched_sequence() override { set_random_source(previous); }
+    watched_sequence(const watched_sequence&) = delete;
+    watched_sequence& operator=(const watched_sequence&) = delete;
+    int next() override {
+        ++served;
+        return next_sequence_value();
+    }
+    std::size_t served = 0;
+
+private:
+    random_source* previous;
+};
+
+// Every way of drawing, the look-ahead samplers' included: what they make.
+std::vector<double> draw_every_way() {
+    std::vector<double> made;
+    for (int i = 0; i < 300; ++i) {
+        made.push_back(random_double());
+        double pair[2];
+        random_doubles(pair);
+        made.insert(made.end(), std::begin(pair), std::end(pair));
+        const vec3 unit = random_unit_vector();
+        const vec3 disk = random_in_unit_disk();
+        made.insert(made.end(), {unit.x(), unit.y(), unit.z(), disk.x(), disk.y()});
+    }
+    return made;
+}
+
+// The count of values taken is the stream position that a trace of one pixel
+// starts from: it must count every value once, however it was drawn, and a
+// replacement that passes the sequence through must see the same values at
+// the same positions as the program does without it.
+TEST(random_values_taken, counts_every_draw_and_a_watcher_sees_the_same_sequence) {
+    restart_random_sequence();
+    EXPECT_EQ(random_values_taken(), 0u);
+    const std::vector<double> plain = draw_every_way();
+    const std::uint64_t taken = random_values_taken();
+    EXPECT_GT(taken, 300u * 7);
+
+    restart_random_sequence();
+    std::vector<double> watched;
+    std::size_t served = 0;
+    {
+        watched_sequence watcher;
+        watched = draw_every_way();
+        served = watcher.served;
+    }
+    EXPECT_EQ(watched, plain);
+    EXPECT_EQ(served, taken);
+    EXPECT_EQ(random_values_taken(), taken);
+}
+
+// A watcher installed part-way takes over at the very next value, and the
+// program's own source carries on after it where the watcher left off.
+TEST(random_values_taken, a_watcher_continues_the_sequence_where_it_stands) {
+    restart_random_sequence();
+    std::vector<int> expected;
+    for (int i = 0; i < 1500; ++i) expected.push_back(next_random_value());
+
+    restart_random_sequence();
+    std::vector<int> got;
+    for (int i = 0; i < 700; ++i) got.push_back(next_random_value());
+    {
+        watched_sequence watcher;
+        for (int i = 0; i < 300; ++i) got.push_back(next_random_value());
+        EXPECT_EQ(random_values_taken(), 1000u);
+    }
+    for (int i = 0; i < 500; ++i) got.push_back(next_random_value());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(random_values_taken(), 1500u);
 }
 
 }  // namespace
