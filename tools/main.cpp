@@ -1,0 +1,70 @@
+// minipath-tools: the companion of minipath, with subcommands. minipath
+// itself keeps its contract (no arguments, the PPM on standard output); what
+// users expect beyond it (options, files, PNG, progress) comes here.
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "render_command.h"
+#include "subcommand.h"
+
+namespace {
+
+constexpr const char* name = "minipath-tools";
+
+// One line saying what is wrong, then the usage of the (sub)command whose
+// options were being read, on standard error.
+void report_usage_error(const CLI::App& tools, const CLI::ParseError& error) {
+    const CLI::App* current = &tools;
+    std::string path = name;
+    for (auto selected = current->get_subcommands(); !selected.empty(); selected = current->get_subcommands()) {
+        current = selected.front();
+        path += " " + current->get_name();
+    }
+
+    // An argument left over where the subcommand should be is what is
+    // wrong, rather than the subcommand that is missing because of it.
+    std::string what = error.what();
+    const std::vector<std::string> left = tools.remaining();
+    if (current == &tools && !left.empty()) {
+        const bool option = !left.front().empty() && left.front()[0] == '-';
+        what = (option ? "unknown option: " : "unknown subcommand: ") + left.front();
+    }
+    for (char& c : what)
+        if (c == '\n') c = ' ';
+    std::cerr << name << ": " << what << '\n'
+              << CLI::Formatter().make_usage(current, path)
+              << "Run '" << path << " --help' for more information." << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App tools("The companion of minipath: its demonstration picture with the options, formats and "
+                   "progress that a user expects.",
+                   name);
+    tools.set_version_flag("--version", std::string(name) + " " + MINIPATH_VERSION);
+    tools.require_subcommand(1);
+
+    std::vector<std::unique_ptr<subcommand>> commands;
+    commands.push_back(std::make_unique<render_command>());
+    std::vector<std::pair<const CLI::App*, subcommand*>> added;
+    for (const auto& command : commands) added.emplace_back(&command->add_to(tools), command.get());
+
+    try {
+        tools.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help and --version end the parse this way too, with status 0.
+        if (error.get_exit_code() == 0) return tools.exit(error);
+        report_usage_error(tools, error);
+        return 2;
+    }
+    for (const auto& [app, command] : added)
+        if (app->parsed()) return command->run();
+    return 2;  // require_subcommand leaves no way here
+}
