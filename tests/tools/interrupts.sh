@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# SIGINT (Ctrl-C) and SIGTERM stop a render within a second: the temporary
+# file is removed and a file of that name keeps what it held, one line says
+# so, and the command ends by the signal (status 128 + its number). A SIGINT
+# that was ignored when the command started stays ignored.
+set -uo pipefail
+tools=${1:?usage: interrupts.sh path/to/minipath-tools path/to/minipath}
+source "$(dirname "$0")/common.sh"
+
+# start_render DIR ARGS...: the render in the background, its standard
+# output in DIR/out and standard error in DIR/err; sets pid. The signals are
+# set to their defaults, as bash ignores SIGINT in background jobs. (env
+# runs the command in its own place, so pid is the command's; CTest's time
+# limit ends a render that would not stop.)
+start_render() {
+    local dir=$1
+    shift
+    env --default-signal=INT,TERM "$tools" render "$@" > "$dir/out" 2> "$dir/err" &
+    pid=$!
+}
+
+# stop_render SIGNAL: sends it, waits, sets status and the milliseconds taken.
+stop_render() {
+    local before=$EPOCHREALTIME
+    kill -s "$1" "$pid"
+    status=0
+    wait "$pid" || status=$?
+    local after=$EPOCHREALTIME
+    taken=$(( (${after/./} - ${before/./}) / 1000 ))
+}
+
+# Into a file: new or replacing one, PPM or PNG, by SIGINT or SIGTERM.
+# Each case: label, file name, signal, status, word, whether a file was there.
+cases=(
+    "SIGINT, new PPM"          picture.ppm INT  130 interrupted no
+    "SIGINT, new PNG"          picture.png INT  130 interrupted no
+    "SIGINT, replacing a file" picture.ppm INT  130 interrupted yes
+    "SIGTERM, new PNG"         picture.png TERM 143 terminated  no
+)
+for ((k = 0; k < ${#cases[@]}; k += 6)); do
+    label=${cases[k]} name=${cases[k + 1]} signal=${cases[k + 2]}
+    expected_status=${cases[k + 3]} word=${cases[k + 4]} existing=${cases[k + 5]}
+    dir="$work/case-$k"
+    mkdir -p "$dir/folder"
+    [[ $existing == yes ]] && echo "the earlier picture" > "$dir/folder/$name"
+    start_render "$dir" -o "$dir/folder/$name"
+    # Well into the render: its temporary file is there and has grown.
+    wait_for 30 temporary_has_grown "$dir/folder"
+    check "$label: writes to a temporary file" "$?" 0
+    stop_render "$signal"
+    check "$label: status" "$status" "$expected_status"
+    check "$label: within a second" "$((taken < 1000))" 1
+    check "$label: message" "$(cat "$dir/err")" \
+        "minipath-tools: $word: $dir/folder/$name was not written; its temporary file is removed"
+    if [[ $existing == yes ]]; then
+        check "$label: the file keeps what it held" "$(head -c 100 "$dir/folder/$name")" "the earlier picture"
+        check "$label: nothing else left" "$(listing "$dir/folder")" "$name "
+    else
+        check "$label: nothing left" "$(listing "$dir/folder")" ""
+    fi
+done
+
+# Onto standard output there is nothing to remove; the message says so.
+dir="$work/stdout"
+mkdir "$dir"
+start_render "$dir"
+wait_for 30 test -s "$dir/out"
+stop_render INT
+check "SIGINT, standard output: status" "$status" 130
+check "SIGINT, standard output: within a second" "$((taken < 1000))" 1
+check "SIGINT, standard output: message" "$(cat "$dir/err")" \
+    "minipath-tools: interrupted: the picture on standard output is incomplete"
+
+# A SIGINT ignored from the start (nohup, a background job) does not stop
+# it; SIGTERM still does, and cleans up.
+dir="$work/ignored"
+mkdir -p "$dir/folder"
+env --ignore-signal=INT --default-signal=TERM "$tools" render -o "$dir/folder/picture.ppm" \
+    > "$dir/out" 2> "$dir/err" &
+pid=$!
+wait_for 30 temporary_has_grown "$dir/folder"
+kill -s INT "$pid"
+sleep 1
+check "ignored SIGINT: still rendering" "$(kill -0 "$pid" 2> /dev/null && echo running)" running
+stop_render TERM
+check "ignored SIGINT, then SIGTERM: status" "$status" 143
+check "ignored SIGINT, then SIGTERM: nothing left" "$(listing "$dir/folder")" ""
+
+exit $((failures > 0))

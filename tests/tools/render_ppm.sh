@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# render onto standard output writes minipath's very bytes: the known digest
+# of the full picture, and byte for byte what minipath itself writes in the
+# same build. Progress goes to standard error only when asked for (standard
+# error is no terminal here), and never into the picture. The three renders
+# run at once.
+set -uo pipefail
+tools=${1:?usage: render_ppm.sh path/to/minipath-tools path/to/minipath}
+minipath=${2:?usage: render_ppm.sh path/to/minipath-tools path/to/minipath}
+source "$(dirname "$0")/common.sh"
+
+"$tools" render > "$work/plain.ppm" 2> "$work/plain.err" &
+plain=$!
+"$tools" render --progress > "$work/progress.ppm" 2> "$work/progress.err" &
+progress=$!
+"$minipath" > "$work/minipath.ppm" 2> /dev/null &
+reference=$!
+
+for run in plain progress reference; do
+    status=0
+    wait "${!run}" || status=$?
+    check "$run: status" "$status" 0
+done
+
+check "render: image SHA-256" "$(sha_of "$work/plain.ppm")" "$expected_image"
+check "render: minipath's bytes" "$(cmp "$work/plain.ppm" "$work/minipath.ppm" && echo same)" same
+check "render: no progress where standard error is no terminal" "$(wc -c < "$work/plain.err")" 0
+check "render --progress: image SHA-256" "$(sha_of "$work/progress.ppm")" "$expected_image"
+
+# Plain lines: the opening one, one every three seconds with rows that only
+# grow, and the closing one; no carriage return or terminal control.
+lines=$(wc -l < "$work/progress.err")
+check "render --progress: opening line" "$(sed -n 1p "$work/progress.err")" \
+    "minipath-tools: rendering 1200 x 675 pixels, 50 samples each"
+check "render --progress: closing line" \
+    "$(tail -n 1 "$work/progress.err" | grep -cE "^minipath-tools: rendered 675 rows in $time_taken, $rate\$")" 1
+middle=$(sed -n "2,$((lines - 1))p" "$work/progress.err")
+check "render --progress: a line while rendering" "$((lines >= 3))" 1
+check "render --progress: every middle line" \
+    "$(grep -cvE "^minipath-tools: [0-9]+ of 675 rows, $rate, $time_left left\$" <<< "$middle")" 0
+check "render --progress: rows only grow" "$(grep -oE '[0-9]+ of 675' <<< "$middle" | cut -d' ' -f1 | sort -n -c && echo yes)" yes
+check "render --progress: plain text only" "$(tr -d '\n' < "$work/progress.err" | tr -d '[:print:]' | wc -c)" 0
+
+exit $((failures > 0))
