@@ -81,8 +81,9 @@ public:
     // The spheres four to a group, in the order given.
     static std::vector<sphere_group> grouped(const std::vector<indexed_sphere>& spheres);
 
-    // Whether queries can use the grid at all (false when the list holds
-    // something other than spheres of finite, moderate size and position).
+    // Whether queries can use the grid at all (false when the list holds no
+    // spheres, or something other than spheres of finite, moderate size and
+    // position).
     bool accelerated() const { return enabled; }
 
     // Whether this query may take the fast path; the others go to the list.

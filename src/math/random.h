@@ -2,9 +2,10 @@
 // The program's one random sequence: the C library's rand, never seeded.
 //
 // Every draw of the program is one call of random_double(), or one element of
-// random_doubles(), which fills its array in the order of the draws; calls
-// are made one statement at a time so that the order of draws is the order
-// of the source text. On a C library whose rand is verified to match
+// random_doubles(), which fills its array in the order of the draws, or one
+// value that a sampler looked at ahead (peek_random_values) and then took;
+// calls are made one statement at a time so that the order of draws is the
+// order of the source text. On a C library whose rand is verified to match
 // additive_feedback_generator, draws come from that lock-free copy; otherwise
 // from rand itself. Tests may replace the source to record or replay draws.
 
@@ -99,6 +100,7 @@ inline const std::uint32_t* peek_random_values(int count) {
     if (fast_copy.ready_count() < count) {
         if (random_detail::kind != random_detail::source_kind::fast_copy) return nullptr;
         fast_copy.make_ready(count);
+        if (fast_copy.ready_count() < count) return nullptr;  // it declined
     }
     return fast_copy.peek_ready_block(count);
 }

@@ -13,7 +13,7 @@
 class camera {
 public:
     // Derived from the settings by initialize(), at the start of every render.
-    int image_height = 0;      // pixels, never less than 1
+    int image_height = 0;      // pixels; at least 1 once initialize has run
     vec3 position;             // copy of eye; origin of primary rays without depth of field
     vec3 first_pixel_center;   // centre of the top-left pixel, in the plane of focus
     vec3 pixel_step_u;         // from one pixel centre to the next on the right

@@ -22,7 +22,7 @@ double linear_to_gamma(double linear_component) {
     return 0;
 }
 
-void write_color(std::ostream& out, const vec3& pixel_color) {
+quantized_color quantize(const vec3& pixel_color) {
     const double r = linear_to_gamma(pixel_color.x());
     const double g = linear_to_gamma(pixel_color.y());
     const double b = linear_to_gamma(pixel_color.z());
@@ -33,15 +33,20 @@ void write_color(std::ostream& out, const vec3& pixel_color) {
     const int rbyte = static_cast<int>(256 * intensity.clamp(r));
     const int gbyte = static_cast<int>(256 * intensity.clamp(g));
     const int bbyte = static_cast<int>(256 * intensity.clamp(b));
+    return {rbyte, gbyte, bbyte};
+}
+
+void write_color(std::ostream& out, const vec3& pixel_color) {
+    const quantized_color values = quantize(pixel_color);
 
     // One write of the whole line, formatted here rather than through the
     // stream's locale machinery, the costliest part of a pixel's output.
     char line[12];  // "255 255 255\n"
-    char* end = put_channel(line, rbyte);
+    char* end = put_channel(line, values.red);
     *end++ = ' ';
-    end = put_channel(end, gbyte);
+    end = put_channel(end, values.green);
     *end++ = ' ';
-    end = put_channel(end, bbyte);
+    end = put_channel(end, values.blue);
     *end++ = '\n';
     out.write(line, end - line);
 }

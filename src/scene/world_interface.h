@@ -58,7 +58,8 @@ public:
     // fills every field of the record but surface_material (which it may
     // leave as it was) and returns the material, which lives as long as the
     // world; on a miss, returns nullptr and leaves the record as it was.
-    // This form counts no reference.
+    // The plain answer goes through hit, which counts a reference to the
+    // material; a world may answer without (the grid does, on its fast path).
     virtual const material* nearest_surface(const ray& r, const interval& ray_t,
                                             hit_record& rec) const;
 
