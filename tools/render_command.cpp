@@ -48,7 +48,10 @@ progress_style style_for(bool plain_progress, bool quiet) {
 
 // After a stop signal: what was not finished is removed and the user told
 // so, except after SIGPIPE, which ends a program silently, as for minipath.
-render_result stopped(progress_meter& meter, std::optional<output_file>& file) {
+// `file` is empty for standard output, and for a file that was still being
+// opened (a named pipe that no reader had opened yet).
+render_result stopped(progress_meter& meter, std::optional<output_file>& file, const std::string& output,
+                      bool to_standard_output) {
     const int signal_number = pending_stop_signal();
     meter.interrupt();
     if (signal_number == SIGPIPE) {
@@ -57,14 +60,16 @@ render_result stopped(progress_meter& meter, std::optional<output_file>& file) {
     }
 
     std::string message = signal_number == SIGTERM ? "terminated: " : "interrupted: ";
-    if (!file) {
+    if (to_standard_output) {
         message += "the picture on standard output is incomplete";
+    } else if (!file) {
+        message += "nothing was written to " + output;
     } else if (!file->is_replaced_whole()) {
-        message += "the picture written to " + file->name() + " is incomplete";
+        message += "the picture written to " + output + " is incomplete";
     } else {
         const std::string temporary = file->temporary_path();
         const int removal = file->discard();
-        message += file->name() + " was not written";
+        message += output + " was not written";
         if (removal == 0) {
             message += "; its temporary file is removed";
         } else {
@@ -102,10 +107,11 @@ render_result render_picture(const std::string& output, image_format format, pro
         if (file) file->commit();
         return {0, 0};
     } catch (const render_stopped&) {
-        return stopped(meter, file);
+        return stopped(meter, file, output, to_standard_output);
     } catch (const output_error& error) {
-        // A write cut short by a stop signal fails for that reason alone.
-        if (pending_stop_signal() != 0) return stopped(meter, file);
+        // A write or an open cut short by a stop signal fails for that
+        // reason alone.
+        if (pending_stop_signal() != 0) return stopped(meter, file, output, to_standard_output);
         if (file) file->discard();
         meter.interrupt();
         std::cerr << program << error.what() << std::endl;

@@ -19,14 +19,23 @@ start_render() {
     pid=$!
 }
 
-# stop_render SIGNAL: sends it, waits, sets status and the milliseconds taken.
+# stop_render SIGNAL: sends it, waits, sets status and the milliseconds
+# taken. A render still running after five seconds is killed, its status
+# then "still running".
 stop_render() {
     local before=$EPOCHREALTIME
     kill -s "$1" "$pid"
-    status=0
-    wait "$pid" || status=$?
+    wait_for 5 eval '! kill -0 "$pid" 2> /dev/null'
     local after=$EPOCHREALTIME
     taken=$(( (${after/./} - ${before/./}) / 1000 ))
+    if kill -0 "$pid" 2> /dev/null; then
+        kill -s KILL "$pid"
+        wait "$pid"
+        status="still running"
+        return
+    fi
+    status=0
+    wait "$pid" || status=$?
 }
 
 # Into a file: new or replacing one, PPM or PNG, by SIGINT or SIGTERM.
@@ -70,6 +79,19 @@ check "SIGINT, standard output: status" "$status" 130
 check "SIGINT, standard output: within a second" "$((taken < 1000))" 1
 check "SIGINT, standard output: message" "$(cat "$dir/err")" \
     "minipath-tools: interrupted: the picture on standard output is incomplete"
+
+# A named pipe that no reader has opened: the open waits, and is cut short.
+dir="$work/pipe"
+mkdir -p "$dir"
+mkfifo "$dir/pipe"
+start_render "$dir" -o "$dir/pipe"
+sleep 0.5
+stop_render INT
+check "SIGINT, waiting for a reader: status" "$status" 130
+check "SIGINT, waiting for a reader: within a second" "$((taken < 1000))" 1
+check "SIGINT, waiting for a reader: message" "$(cat "$dir/err")" \
+    "minipath-tools: interrupted: nothing was written to $dir/pipe"
+check "SIGINT, waiting for a reader: the pipe is still one" "$(stat -c %F "$dir/pipe")" fifo
 
 # A SIGINT ignored from the start (nohup, a background job) does not stop
 # it; SIGTERM still does, and cleans up.

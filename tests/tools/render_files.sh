@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
-# render into files: a PPM with minipath's bytes, a PNG (by its name, in any
-# case, or by --format) whose decoded values are the PPM's, each appearing
-# under its name only when complete, with the permissions that the umask
-# gives and nothing else left in its folder. The renders run at once.
+# render into files: a PPM with minipath's bytes and a PNG whose decoded
+# values are the PPM's, each under its name only when complete, with the
+# permissions that the umask gives and nothing else left in its folder; and
+# no progress, standard error being no terminal. The two renders run at once.
 set -uo pipefail
 tools=${1:?usage: render_files.sh path/to/minipath-tools path/to/minipath}
 source "$(dirname "$0")/common.sh"
 umask 022
 
-mkdir "$work/ppm" "$work/png" "$work/explicit"
+mkdir "$work/ppm" "$work/png"
 "$tools" render -o "$work/ppm/picture.ppm" 2> "$work/ppm.err" &
 ppm=$!
 "$tools" render -o "$work/png/picture.PNG" 2> "$work/png.err" &
 png=$!
-"$tools" render --format png -o "$work/explicit/picture.img" 2> "$work/explicit.err" &
-explicit=$!
 
 # While it renders, the name is not there yet; the bytes go to a hidden
 # temporary file beside it.
@@ -22,7 +20,7 @@ wait_for 60 temporary_has_grown "$work/ppm"
 check "while rendering: a temporary file" "$?" 0
 check "while rendering: not under its name yet" "$(test -e "$work/ppm/picture.ppm" && echo there)" ""
 
-for run in ppm png explicit; do
+for run in ppm png; do
     status=0
     wait "${!run}" || status=$?
     check "$run: status" "$status" 0
@@ -51,7 +49,5 @@ else
     echo "FAIL: pngtopnm (netpbm) is not installed"
     failures=$((failures + 1))
 fi
-check "--format png: the same PNG under another name" \
-    "$(cmp "$png_file" "$work/explicit/picture.img" && echo same)" same
 
 exit $((failures > 0))

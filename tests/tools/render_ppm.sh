@@ -1,31 +1,26 @@
 #!/usr/bin/env bash
 # render onto standard output writes minipath's very bytes: the known digest
 # of the full picture, and byte for byte what minipath itself writes in the
-# same build. Progress goes to standard error only when asked for (standard
-# error is no terminal here), and never into the picture. The three renders
-# run at once.
+# same build, with --progress lines on standard error and none in the
+# picture. The two renders run at once.
 set -uo pipefail
 tools=${1:?usage: render_ppm.sh path/to/minipath-tools path/to/minipath}
 minipath=${2:?usage: render_ppm.sh path/to/minipath-tools path/to/minipath}
 source "$(dirname "$0")/common.sh"
 
-"$tools" render > "$work/plain.ppm" 2> "$work/plain.err" &
-plain=$!
 "$tools" render --progress > "$work/progress.ppm" 2> "$work/progress.err" &
 progress=$!
 "$minipath" > "$work/minipath.ppm" 2> /dev/null &
 reference=$!
 
-for run in plain progress reference; do
+for run in progress reference; do
     status=0
     wait "${!run}" || status=$?
     check "$run: status" "$status" 0
 done
 
-check "render: image SHA-256" "$(sha_of "$work/plain.ppm")" "$expected_image"
-check "render: minipath's bytes" "$(cmp "$work/plain.ppm" "$work/minipath.ppm" && echo same)" same
-check "render: no progress where standard error is no terminal" "$(wc -c < "$work/plain.err")" 0
 check "render --progress: image SHA-256" "$(sha_of "$work/progress.ppm")" "$expected_image"
+check "render --progress: minipath's bytes" "$(cmp "$work/progress.ppm" "$work/minipath.ppm" && echo same)" same
 
 # Plain lines: the opening one, one every three seconds with rows that only
 # grow, and the closing one; no carriage return or terminal control.
