@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
+#include "render/color.h"
 #include "render/output_error.h"
 
 namespace {
@@ -58,8 +60,8 @@ void png_writer::begin(int width, int height) {
 
 void png_writer::pixel(const vec3& average) {
     if (rows_left == 0) throw std::logic_error("png_writer: a pixel beyond the picture's last");
-    const channel_values values = quantize(average);
-    row.insert(row.end(), values.begin(), values.end());
+    const quantized_color values = quantize(average);
+    for (const int value : {values.red, values.green, values.blue}) row.push_back(static_cast<png_byte>(value));
     if (row.size() < row_bytes) return;
 
     png_bytep const data = row.data();

@@ -1,6 +1,6 @@
 #pragma once
 // The picture as a PNG image on a stream: 8-bit RGB, not interlaced, each
-// pixel's values those of the PPM (see channel_quantizer.h). Each row is
+// pixel's values those of the PPM (quantize, render/color.h). Each row is
 // handed to libpng as soon as its last pixel arrives, so a stream that fails
 // stops the render there, as ppm_writer does.
 
@@ -11,7 +11,6 @@
 
 #include <png.h>
 
-#include "channel_quantizer.h"
 #include "render/pixel_sink.h"
 
 // Throws output_error, naming `destination` and the cause (the failed write's
@@ -41,7 +40,6 @@ private:
     std::string destination;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    channel_quantizer quantize;
     std::vector<png_byte> row;  // the pixels of the current row so far
     std::size_t row_bytes = 0;
     int rows_left = 0;
