@@ -28,9 +28,6 @@ public:
     // Where the picture's bytes go.
     std::ostream& stream() { return out; }
 
-    // The name as given, for messages.
-    const std::string& name() const { return given; }
-
     // Whether the bytes go to a temporary file (false: to the name itself).
     bool is_replaced_whole() const { return !temporary.empty(); }
 

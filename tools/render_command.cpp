@@ -147,8 +147,8 @@ CLI::App& render_command::add_to(CLI::App& tools) {
     render.add_flag("-q,--quiet", quiet, "Report no progress at all.")->excludes(progress);
     render.footer(
         "Exit status: 0 done; 1 the picture could not be written (nothing is left of a file); "
-        "2 a usage error; 130 interrupted (SIGINT), 143 terminated (SIGTERM), 141 standard "
-        "output closed (SIGPIPE).");
+        "2 a usage error; 130 interrupted (SIGINT); 143 terminated (SIGTERM); 141 the reader of "
+        "the picture or of the progress went away (SIGPIPE).");
     return render;
 }
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the names set here are for the scripts that source it
 # Sourced by the scripts here: check (from tests/e2e), a scratch folder that
 # goes away, and a bounded wait.
 # shellcheck source=../e2e/check.sh

@@ -7,19 +7,26 @@ set -uo pipefail
 tools=${1:?usage: failures.sh path/to/minipath-tools path/to/minipath}
 source "$(dirname "$0")/common.sh"
 
-# Each run gets this long; a full render takes several times more.
+# A run that would not stop is ended after this long (a full render takes
+# about 6 s in a Release build, 35 s under the sanitizers).
 limit=60
+# A failure at the first write must end the run sooner than this, in any
+# build: the picture is then not rendered on into nowhere.
+prompt_ms=3000
 
 # expect_failure LABEL MESSAGE OUTPUT COMMAND...: status 1 and exactly
 # MESSAGE, with standard output to the file OUTPUT, or closed for "closed".
 expect_failure() {
     local label=$1 message=$2 output=$3 status=0
     shift 3
+    local before=$EPOCHREALTIME
     if [[ $output == closed ]]; then
         "$@" 2> "$work/err" >&- || status=$?
     else
         "$@" 2> "$work/err" > "$output" || status=$?
     fi
+    local after=$EPOCHREALTIME
+    taken=$(( (${after/./} - ${before/./}) / 1000 ))
     check "$label: status" "$status" 1
     check "$label: message" "$(cat "$work/err")" "minipath-tools: $message"
 }
@@ -27,8 +34,10 @@ expect_failure() {
 for format in ppm png; do
     expect_failure "$format, full disk" "cannot write the image to standard output: No space left on device" \
         /dev/full timeout "$limit" "$tools" render --format "$format"
+    check "$format, full disk: promptly (${taken} ms)" "$((taken < prompt_ms))" 1
     expect_failure "$format, closed standard output" "cannot write the image to standard output: Bad file descriptor" \
         closed timeout "$limit" "$tools" render --format "$format"
+    check "$format, closed standard output: promptly (${taken} ms)" "$((taken < prompt_ms))" 1
 
     # A reader that stops early: the end by SIGPIPE (128 + 13), silently.
     env --default-signal=PIPE timeout "$limit" "$tools" render --format "$format" 2> "$work/err" |
@@ -48,9 +57,11 @@ for format in ppm png; do
         "minipath-tools: cannot write the image to standard output: Broken pipe"
 
     # A file that fills up midway, here by a file size limit (the disk that
-    # fills is the same failed write): the half-written file goes.
+    # fills is the same failed write): the half-written file goes. (The first
+    # write of a file comes later than standard output's, after 64 KiB.)
     dir="$work/limited-$format"
     mkdir "$dir"
+    # shellcheck disable=SC2016  # the inner shell expands them
     expect_failure "$format, file size limit" "cannot write the image to $dir/picture.$format: File too large" \
         /dev/null bash -c 'trap "" XFSZ; ulimit -f 100; exec timeout "$0" "$1" render -o "$2"' "$limit" "$tools" "$dir/picture.$format"
     check "$format, file size limit: nothing left" "$(listing "$dir")" ""
@@ -93,6 +104,7 @@ check "folder not writable: left empty" "$(listing "$work/locked")" ""
 # A device is written to, not replaced: a full one fails as standard output does.
 expect_failure "full device as the file" "cannot write the image to /dev/full: No space left on device" \
     /dev/null timeout "$limit" "$tools" render -o /dev/full
+check "full device as the file: promptly (${taken} ms)" "$((taken < prompt_ms))" 1
 check "full device as the file: still the device" "$(stat -c %F /dev/full)" "character special file"
 
 exit $((failures > 0))

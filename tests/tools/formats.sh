@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # ppm_start and png_start are read by name, as ${!start}
 # Which format render writes: --format in any case, else PNG for an output
 # named *.png in any case, else PPM. Each case reads the first bytes only,
 # through a pipe or a named pipe (written directly, never replaced), and the

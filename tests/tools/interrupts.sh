@@ -19,13 +19,16 @@ start_render() {
     pid=$!
 }
 
+# shellcheck disable=SC2317  # called through wait_for
+render_has_ended() { ! kill -0 "$pid" 2> /dev/null; }
+
 # stop_render SIGNAL: sends it, waits, sets status and the milliseconds
 # taken. A render still running after five seconds is killed, its status
 # then "still running".
 stop_render() {
     local before=$EPOCHREALTIME
     kill -s "$1" "$pid"
-    wait_for 5 eval '! kill -0 "$pid" 2> /dev/null'
+    wait_for 5 render_has_ended
     local after=$EPOCHREALTIME
     taken=$(( (${after/./} - ${before/./}) / 1000 ))
     if kill -0 "$pid" 2> /dev/null; then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the renders' pids are read by name, as ${!run}
 # render into files: a PPM with minipath's bytes and a PNG whose decoded
 # values are the PPM's, each under its name only when complete, with the
 # permissions that the umask gives and nothing else left in its folder; and
@@ -42,8 +43,8 @@ check "png: alone in its folder" "$(listing "$work/png")" "picture.PNG "
 check "png: permissions" "$(stat -c %a "$png_file")" 644
 if command -v pngtopnm > /dev/null; then
     # Plain PNM puts any number of values on a line: compare one a line.
-    pngtopnm -plain "$png_file" | tr -s ' \n' '\n\n' > "$work/decoded.txt"
-    tr -s ' \n' '\n\n' < "$work/ppm/picture.ppm" > "$work/expected.txt"
+    pngtopnm -plain "$png_file" | tr -s ' \n' '\n' > "$work/decoded.txt"
+    tr -s ' \n' '\n' < "$work/ppm/picture.ppm" > "$work/expected.txt"
     check "png: decoded values equal the PPM's" "$(cmp "$work/decoded.txt" "$work/expected.txt" && echo equal)" equal
 else
     echo "FAIL: pngtopnm (netpbm) is not installed"

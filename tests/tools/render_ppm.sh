@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the renders' pids are read by name, as ${!run}
 # render onto standard output writes minipath's very bytes: the known digest
 # of the full picture, and byte for byte what minipath itself writes in the
 # same build, with --progress lines on standard error and none in the
