@@ -12,6 +12,7 @@
 
 #include "render_command.h"
 #include "subcommand.h"
+#include "trace_command.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<subcommand>> commands;
     commands.push_back(std::make_unique<render_command>());
+    commands.push_back(std::make_unique<trace_command>());
     std::vector<std::pair<const CLI::App*, subcommand*>> added;
     for (const auto& command : commands) added.emplace_back(&command->add_to(tools), command.get());
 
