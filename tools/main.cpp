@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "compare_command.h"
 #include "render_command.h"
 #include "subcommand.h"
 #include "trace_command.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<subcommand>> commands;
     commands.push_back(std::make_unique<render_command>());
     commands.push_back(std::make_unique<trace_command>());
+    commands.push_back(std::make_unique<compare_command>());
     std::vector<std::pair<const CLI::App*, subcommand*>> added;
     for (const auto& command : commands) added.emplace_back(&command->add_to(tools), command.get());
 

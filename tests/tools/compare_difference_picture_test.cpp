@@ -1,0 +1,128 @@
+// The difference picture shows a single wrong pixel: bright red, in a
+// yellow ring 4 to 6 pixels out, over a dimmed grey copy of the picture;
+// values equal as fractions are not marked, and a ring at the picture's
+// edge is cut there.
+
+#include "difference_picture.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ppm_image filled(std::size_t width, std::size_t height, unsigned maxval, std::uint16_t value) {
+    ppm_image image;
+    image.width = width;
+    image.height = height;
+    image.maxval = maxval;
+    image.samples.assign(3 * width * height, value);
+    return image;
+}
+
+using rgb = std::array<std::uint8_t, 3>;
+
+rgb at(const rgb_picture& picture, std::size_t x, std::size_t y) {
+    const std::size_t k = 3 * (y * picture.width + x);
+    return {picture.values[k], picture.values[k + 1], picture.values[k + 2]};
+}
+
+const rgb red{255, 0, 0};
+const rgb yellow{255, 255, 0};
+
+TEST(compare_difference_picture, grey_is_the_dimmed_mean_of_the_fractions) {
+    struct grey_case {
+        std::uint64_t red, green, blue;
+        unsigned maxval;
+        std::uint8_t grey;
+    };
+    const grey_case cases[] = {
+        {0, 0, 0, 255, 16},        {255, 255, 255, 255, 101}, {65535, 65535, 65535, 65535, 101},
+        {1, 1, 1, 1, 101},         {1, 0, 0, 1, 44},          {128, 128, 128, 255, 58},
+        {255, 0, 0, 255, 44},      {2, 2, 2, 255, 16},        {9, 9, 9, 255, 19},
+    };
+    for (const grey_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue) + " of " +
+                     std::to_string(c.maxval));
+        EXPECT_EQ(dimmed_grey(c.red, c.green, c.blue, c.maxval), c.grey);
+    }
+}
+
+TEST(compare_difference_picture, marks_one_wrong_pixel_in_a_ring) {
+    // White everywhere; pixel (7, 7) of 15 x 15 one step darker in green.
+    const ppm_image a = filled(15, 15, 255, 255);
+    ppm_image b = a;
+    b.samples[3 * (7 * 15 + 7) + 1] = 254;
+    const rgb_picture picture = make_difference_picture(a, b);
+    ASSERT_EQ(picture.width, 15u);
+    ASSERT_EQ(picture.height, 15u);
+
+    const rgb white_dimmed{101, 101, 101};
+    struct spot {
+        std::size_t x, y;
+        rgb colour;
+    };
+    const spot spots[] = {
+        {7, 7, red},
+        // Inside the ring, 1 to 3 away: the picture, so that the pixel stands alone.
+        {8, 7, white_dimmed}, {7, 4, white_dimmed}, {10, 10, white_dimmed}, {4, 6, white_dimmed},
+        // The ring, 4 to 6 away along rows, columns or both.
+        {11, 7, yellow}, {13, 7, yellow}, {7, 3, yellow}, {7, 1, yellow}, {3, 3, yellow}, {1, 1, yellow},
+        {13, 13, yellow}, {1, 10, yellow}, {12, 5, yellow},
+        // Beyond it.
+        {14, 7, white_dimmed}, {7, 0, white_dimmed}, {0, 0, white_dimmed}, {14, 14, white_dimmed},
+    };
+    for (const spot& s : spots) {
+        SCOPED_TRACE("x=" + std::to_string(s.x) + " y=" + std::to_string(s.y));
+        EXPECT_EQ(at(picture, s.x, s.y), s.colour);
+    }
+    // The ring is 13 x 13 less the 7 x 7 within: 120 pixels, all else grey or red.
+    int yellows = 0, reds = 0;
+    for (std::size_t y = 0; y < 15; ++y)
+        for (std::size_t x = 0; x < 15; ++x) {
+            yellows += at(picture, x, y) == yellow;
+            reds += at(picture, x, y) == red;
+        }
+    EXPECT_EQ(yellows, 13 * 13 - 7 * 7);
+    EXPECT_EQ(reds, 1);
+}
+
+TEST(compare_difference_picture, cuts_the_ring_at_the_edges) {
+    // A wrong pixel in each corner of a 3 x 2 picture: the rings would all
+    // fall outside it, and nothing beyond its pixels is touched.
+    const ppm_image a = filled(3, 2, 255, 0);
+    ppm_image b = a;
+    for (const std::size_t pixel : {0u, 2u, 3u, 5u}) b.samples[3 * pixel] = 1;
+    const rgb_picture picture = make_difference_picture(a, b);
+    ASSERT_EQ(picture.values.size(), 3u * 6u);
+    EXPECT_EQ(at(picture, 0, 0), red);
+    EXPECT_EQ(at(picture, 1, 0), (rgb{16, 16, 16}));
+    EXPECT_EQ(at(picture, 2, 1), red);
+
+    // A wrong pixel in a corner of a larger one: its ring runs on inside.
+    const ppm_image c = filled(9, 8, 255, 0);
+    ppm_image d = c;
+    d.samples[3 * (7 * 9 + 8)] = 1;  // x=8 y=7
+    const rgb_picture cornered = make_difference_picture(c, d);
+    EXPECT_EQ(at(cornered, 8, 7), red);
+    EXPECT_EQ(at(cornered, 4, 7), yellow);
+    EXPECT_EQ(at(cornered, 8, 1), yellow);
+    EXPECT_EQ(at(cornered, 2, 1), yellow);
+    EXPECT_EQ(at(cornered, 1, 7), (rgb{16, 16, 16}));
+    EXPECT_EQ(at(cornered, 5, 4), (rgb{16, 16, 16}));
+}
+
+TEST(compare_difference_picture, marks_nothing_where_the_fractions_are_equal) {
+    ppm_image a = filled(2, 1, 255, 0);
+    a.samples = {0, 1, 128, 200, 254, 255};
+    ppm_image b = filled(2, 1, 65535, 0);
+    b.samples = {0, 257, 128 * 257, 200 * 257, 254 * 257, 65535};
+    const rgb_picture picture = make_difference_picture(a, b);
+    EXPECT_EQ(at(picture, 0, 0), (rgb{30, 30, 30}));  // (0 + 1 + 128) / 3 is 43 on 255: 16 + 14
+    EXPECT_EQ(at(picture, 1, 0), (rgb{94, 94, 94}));  // 236: 16 + 78
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "compare_command.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <optional>
+
+#include <unistd.h>
+
+#include "difference_picture.h"
+#include "exact_picture.h"
+#include "file_source.h"
+#include "image_compare.h"
+#include "png_file.h"
+#include "ppm_reader.h"
+#include "progress_meter.h"
+#include "render/output_error.h"
+
+namespace {
+
+constexpr const char* program = "minipath-tools: ";
+
+enum status { identical = 0, different = 1, trouble = 2 };
+
+std::string name_of(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+// The picture in `path`, or nothing once the reason is on standard error.
+std::optional<ppm_image> read_picture(const std::string& path) {
+    try {
+        file_source source(path);
+        return read_ppm(source);
+    } catch (const ppm_error& error) {
+        std::cerr << program << name_of(path) << ": " << error.what() << std::endl;
+    } catch (const std::bad_alloc&) {
+        std::cerr << program << name_of(path) << ": not enough memory for the picture" << std::endl;
+    }
+    return std::nullopt;
+}
+
+ppm_image exact_picture() {
+    // The render takes seconds: a terminal is shown how far it has come.
+    const progress_style style = isatty(STDERR_FILENO) ? progress_style::live_line : progress_style::none;
+    return render_exact_picture(style, std::cerr);
+}
+
+}  // namespace
+
+CLI::App& compare_command::add_to(CLI::App& tools) {
+    CLI::App& compare = *tools.add_subcommand(
+        "compare",
+        "Compare two PPM pictures (P3 or P6, any maxval), or one with the exact demonstration picture.");
+    compare.add_option("A", first, "The picture to check; - is standard input.")->required()->type_name("FILE");
+    compare.add_option("B", second,
+                       "The picture to compare it with; - is standard input. Without it, the exact "
+                       "demonstration picture, rendered in memory (seconds).")
+        ->type_name("FILE");
+    compare.add_option("--diff-image", diff_image,
+                       "Write a PNG of where they differ: differing pixels bright red, each in a yellow "
+                       "ring, the rest a dimmed grey copy. Written whole or not at all.")
+        ->type_name("FILE.png");
+    compare.footer(
+        "Prints \"identical\"; or \"different: size WxH vs WxH\"; or \"different: N pixels\", the first "
+        "differing pixel (x from the left, y from the top) with both values, the largest channel "
+        "difference and the PSNR. Values compare as fractions of their maxval, exactly; differences "
+        "are on the scale of the maxvals' least common multiple (the maxval itself, where the two have the same). "
+        "Exit status: 0 identical, 1 different, 2 trouble (a file that cannot be read or is not a "
+        "PPM picture, a difference picture that cannot be written, a usage error).");
+    return compare;
+}
+
+int compare_command::run() {
+    if (first == "-" && second == "-") {
+        std::cerr << program << "B: standard input is A already, and can be read only once" << std::endl;
+        return trouble;
+    }
+    if (diff_image == "-") {
+        std::cerr << program << "--diff-image: - is not a file; standard output holds the report" << std::endl;
+        return trouble;
+    }
+
+    std::optional<ppm_image> a = read_picture(first);
+    if (!a) return trouble;
+    std::optional<ppm_image> b = second.empty() ? exact_picture() : read_picture(second);
+    if (!b) return trouble;
+
+    const image_comparison result = compare_images(*a, *b);
+    write_comparison(std::cout, result, *a, *b);
+    int outcome = result.same_size && result.differing_pixels == 0 ? identical : different;
+
+    if (!diff_image.empty()) {
+        if (!result.same_size) {
+            std::cerr << program << diff_image << " is not written: the pictures' sizes differ" << std::endl;
+        } else {
+            try {
+                write_png_file(make_difference_picture(*a, *b), diff_image);
+            } catch (const output_error& error) {
+                std::cerr << program << error.what() << std::endl;
+                outcome = trouble;
+            }
+        }
+    }
+
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << program << "cannot write to standard output"
+                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << std::endl;
+        return trouble;
+    }
+    return outcome;
+}
