@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2002  # cat makes the pipes, whose size compare cannot know beforehand
+# compare as a user runs it, on small pictures: what it prints and its exit
+# status (0 identical, 1 different, 2 trouble) for files, standard input
+# and pipes; pictures that netpbm's own programs convert to raw, to 16 bits
+# and back to plain text are identical to their source; every bad input is
+# one line on standard error, status 2, nothing on standard output; and the
+# difference picture is a PNG with the wrong pixel marked, written whole or
+# not at all.
+set -uo pipefail
+tools=${1:?usage: compare.sh path/to/minipath-tools path/to/minipath}
+source "$(dirname "$0")/common.sh"
+
+for program in pamtopnm pamdepth pnmtoplainpnm pngtopnm; do
+    command -v "$program" > /dev/null || { echo "FAIL: $program (netpbm) is not installed"; exit 1; }
+done
+
+run() {  # run ARGS... [< input]: sets status, out, err
+    status=0
+    timeout 60 "$tools" compare "$@" > "$work/out" 2> "$work/err" || status=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+}
+
+# A 16 x 12 picture whose every value is its own, and a copy with pixel
+# (9, 5) one step greener.
+picture() {  # picture GREEN_AT_9_5
+    echo "P3"
+    echo "# a comment, as any writer may put one"
+    echo "16 12"
+    echo "255"
+    for ((y = 0; y < 12; y++)); do
+        for ((x = 0; x < 16; x++)); do
+            local green=$((x * 16))
+            ((x == 9 && y == 5)) && green=$1
+            echo "$((y * 20)) $green $(((x + y) * 9))"
+        done
+    done
+}
+cd "$work" || exit 1
+picture 144 > a.ppm
+picture 145 > b.ppm
+pamtopnm a.ppm > a_raw.ppm                      # P6, one byte a sample
+pamdepth 65535 a.ppm > a_16.ppm                 # P6, two bytes a sample, every value times 257
+pnmtoplainpnm a_16.ppm > a_16_plain.ppm         # and back to text
+printf 'P3 17 12 255\n' > wide.ppm
+for ((k = 0; k < 17 * 12; k++)); do echo "0 0 0"; done >> wide.ppm
+
+different="different: 1 pixels
+first difference: x=9 y=5 A=(100 144 126) B=(100 145 126)
+largest channel difference: 1 of 255, at x=9 y=5 (green)
+PSNR: 75.74 dB"
+
+# On the scale of 65535, one step of 255 is 257 steps; the PSNR is the same.
+different_16="different: 1 pixels
+first difference: x=9 y=5 A=(25700 37008 32382) B=(100 145 126)
+largest channel difference: 257 of 65535, at x=9 y=5 (green)
+PSNR: 75.74 dB"
+
+# Each case: the arguments, standard input's file, the status, the report.
+cases=(
+    "a.ppm a.ppm"              /dev/null  0 identical
+    "a.ppm a_raw.ppm"          /dev/null  0 identical
+    "a.ppm a_16.ppm"           /dev/null  0 identical
+    "a_16_plain.ppm a_raw.ppm" /dev/null  0 identical
+    "a.ppm b.ppm"              /dev/null  1 "$different"
+    "a_16.ppm b.ppm"           /dev/null  1 "$different_16"
+    "- b.ppm"                  a.ppm      1 "$different"
+    "a.ppm -"                  b.ppm      1 "$different"
+    "a.ppm wide.ppm"           /dev/null  1 "different: size 16x12 vs 17x12"
+    "wide.ppm a.ppm"           /dev/null  1 "different: size 17x12 vs 16x12"
+)
+for ((k = 0; k < ${#cases[@]}; k += 4)); do
+    arguments=${cases[k]} input=${cases[k + 1]} expected_status=${cases[k + 2]} expected=${cases[k + 3]}
+    read -r -a words <<< "$arguments"
+    run "${words[@]}" < "$input"
+    check "'$arguments': status" "$status" "$expected_status"
+    check "'$arguments': report" "$out" "$expected"
+    check "'$arguments': nothing on standard error" "$err" ""
+done
+
+# Through a pipe, whose size is not known before it is read.
+status=0
+out=$(cat b.ppm | "$tools" compare a.ppm - 2> "$work/err") || status=$?
+check "b through a pipe: status" "$status" 1
+check "b through a pipe: report" "$out" "$different"
+status=0
+out=$(cat a_raw.ppm | "$tools" compare - a_16.ppm 2> "$work/err") || status=$?
+check "raw a through a pipe: status" "$status" 0
+check "raw a through a pipe: report" "$out" identical
+
+# Bad input: each case is a file's name and its bytes (printf's format), or
+# an argument as it is, then the line on standard error.
+mkdir folder
+printf 'P6 2 1 255\n\001\002\003' > short_raw.ppm
+printf 'P6 4000000000 1 255\n' > wide_header.ppm
+bad=(
+    missing.ppm         ""                                "missing.ppm: cannot open: No such file or directory"
+    folder              ""                                "folder: cannot read: Is a directory"
+    empty.ppm           ""                                "empty.ppm: empty: not a PPM picture"
+    grey.ppm            'P5 1 1 255\n\000'                "grey.ppm: wrong magic number 'P5': not a PPM picture (P3 or P6)"
+    png.ppm             '\211PNG\r\n'                     "png.ppm: wrong magic number byte 0x89 'P': not a PPM picture (P3 or P6)"
+    short_raw.ppm       ""                                "short_raw.ppm: truncated: 2 x 1 pixels are 6 samples, but the 3 bytes after the header hold at most 3"
+    short_plain.ppm     'P3 1 2 255\n1 2 3\n4 5\n\n\n\n'  "short_plain.ppm: truncated: it ends after 5 of 6 samples, before sample 5 (x=0 y=1, blue)"
+    above.ppm           'P3 1 1 255 1 256 3'              "above.ppm: sample 1 (x=0 y=0, green) is 256, above maxval 255"
+    raw_above.ppm       'P6 1 1 200\n\001\311\003'        "raw_above.ppm: sample 1 (x=0 y=0, green) is 201, above maxval 200"
+    maxval_0.ppm        'P3 1 1 0 0 0 0'                  "maxval_0.ppm: maxval 0 is not 1 to 65535"
+    maxval_65536.ppm    'P6 1 1 65536\n\000\000'          "maxval_65536.ppm: maxval 65536 is not 1 to 65535"
+    negative.ppm        'P3 1 -2 255'                     "negative.ppm: the height is negative, at byte 6"
+    words.ppm           'P3 width 1 255'                  "words.ppm: the width is not a decimal number: 'w' at byte 4"
+    wide_header.ppm     ""                                "wide_header.ppm: the width 4000000000 is above 2147483647"
+    huge.ppm            'P6 2147483647 2147483647 65535\n' "huge.ppm: 2147483647 x 2147483647 pixels are too many to hold"
+    petabytes.ppm       'P6 2000000000 2000000 255\n\001' "petabytes.ppm: truncated: 2000000000 x 2000000 pixels are 12000000000000000 samples, but the 1 bytes after the header hold at most 1"
+    two.ppm             'P3 1 1 1 0 0 0\nP3 1 1 1 0 0 0\n' "two.ppm: more after the last sample: 'P' at byte 16 (a file holds one picture)"
+)
+for ((k = 0; k < ${#bad[@]}; k += 3)); do
+    file=${bad[k]} bytes=${bad[k + 1]} message=${bad[k + 2]}
+    # shellcheck disable=SC2059  # the bytes are written as printf's format
+    [[ -n $bytes || $file == empty.ppm ]] && printf "$bytes" > "$file"
+    for order in "$file a.ppm" "a.ppm $file"; do
+        read -r -a words <<< "$order"
+        run "${words[@]}"
+        check "'$order': status" "$status" 2
+        check "'$order': nothing on standard output" "$out" ""
+        check "'$order': what is wrong" "$err" "minipath-tools: $message"
+    done
+done
+
+# The same through a pipe, where nothing is allocated before it arrives.
+printf 'P6 2000000000 2000000 255\n\001\002' > petabytes.ppm
+status=0
+out=$(cat petabytes.ppm | "$tools" compare - a.ppm 2> "$work/err") || status=$?
+check "petabytes through a pipe: status" "$status" 2
+check "petabytes through a pipe: what is wrong" "$(cat "$work/err")" \
+    "minipath-tools: standard input: truncated: it ends after 2 of 12000000000000000 samples, before sample 2 (x=0 y=0, blue)"
+status=0
+out=$(printf 'P3 1 1 255 1 2' | "$tools" compare a.ppm - 2> "$work/err") || status=$?
+check "short through a pipe: status" "$status" 2
+check "short through a pipe: what is wrong" "$(cat "$work/err")" \
+    "minipath-tools: standard input: truncated: it ends after 2 of 3 samples, before sample 2 (x=0 y=0, blue)"
+
+# The arguments themselves.
+arguments_cases=(
+    "- -"                          "minipath-tools: B: standard input is A already, and can be read only once"
+    "a.ppm b.ppm --diff-image -"   "minipath-tools: --diff-image: - is not a file; standard output holds the report"
+)
+for ((k = 0; k < ${#arguments_cases[@]}; k += 2)); do
+    read -r -a words <<< "${arguments_cases[k]}"
+    run "${words[@]}" < a.ppm
+    check "'${arguments_cases[k]}': status" "$status" 2
+    check "'${arguments_cases[k]}': nothing on standard output" "$out" ""
+    check "'${arguments_cases[k]}': what is wrong" "$err" "${arguments_cases[k + 1]}"
+done
+usage_cases=(
+    ""                   "minipath-tools: A is required"
+    "a.ppm b.ppm c.ppm"  "minipath-tools: The following argument was not expected: c.ppm"
+    "a.ppm --diff-image" "minipath-tools: --diff-image: 1 required FILE.png missing"
+)
+for ((k = 0; k < ${#usage_cases[@]}; k += 2)); do
+    read -r -a words <<< "${usage_cases[k]}"
+    run "${words[@]}"
+    check "'compare ${usage_cases[k]}': status" "$status" 2
+    check "'compare ${usage_cases[k]}': what is wrong" "$(sed -n 1p "$work/err")" "${usage_cases[k + 1]}"
+    check "'compare ${usage_cases[k]}': usage" "$(sed -n 2p "$work/err")" "Usage: minipath-tools compare [OPTIONS] A [B]"
+done
+
+# A report that cannot be written is trouble too.
+status=0
+"$tools" compare a.ppm b.ppm > /dev/full 2> "$work/err" || status=$?
+check "report to a full disk: status" "$status" 2
+check "report to a full disk: what is wrong" "$(cat "$work/err")" \
+    "minipath-tools: cannot write to standard output: No space left on device"
+
+# The difference picture: the wrong pixel red, the ring yellow, the rest
+# grey; in a folder of its own, to see that nothing else is left there.
+mkdir pictures
+run a.ppm b.ppm --diff-image pictures/difference.png
+check "--diff-image: status" "$status" 1
+check "--diff-image: report" "$out" "$different"
+check "--diff-image: nothing on standard error" "$err" ""
+check "--diff-image: only the picture is left" "$(listing pictures)" "difference.png "
+pixel_of() {  # pixel_of PNG X Y: its values
+    pngtopnm "$1" | pnmtoplainpnm | tail -n +4 | tr -s ' \n' '\n' | grep . |
+        sed -n "$((3 * ($3 * 16 + $2) + 1)),$((3 * ($3 * 16 + $2) + 3))p" | tr '\n' ' '
+}
+check "--diff-image: 16 x 12" "$(pngtopnm pictures/difference.png | pnmtoplainpnm | sed -n 2p)" "16 12"
+check "--diff-image: the wrong pixel" "$(pixel_of pictures/difference.png 9 5)" "255 0 0 "
+for spot in "13 5" "15 11" "3 0" "5 9"; do
+    read -r x y <<< "$spot"
+    check "--diff-image: its ring at x=$x y=$y" "$(pixel_of pictures/difference.png "$x" "$y")" "255 255 0 "
+done
+grey_of() {  # grey_of X Y: the dimmed grey of a's pixel there, 16 + a third of its brightness on 0 to 255
+    local sum=$(($2 * 20 + $1 * 16 + ($1 + $2) * 9))
+    local grey=$((16 + sum * 255 / 765 / 3))
+    echo "$grey $grey $grey "
+}
+for spot in "10 6" "9 6" "0 0" "0 11" "2 5"; do
+    read -r x y <<< "$spot"
+    check "--diff-image: grey at x=$x y=$y" "$(pixel_of pictures/difference.png "$x" "$y")" "$(grey_of "$x" "$y")"
+done
+
+run a.ppm a_16.ppm --diff-image pictures/same.png
+check "--diff-image, identical: status" "$status" 0
+check "--diff-image, identical: no red" "$(pngtopnm pictures/same.png | pnmtoplainpnm | tail -n +4 | grep -c '255 0 0')" 0
+
+run a.ppm wide.ppm --diff-image pictures/sizes.png
+check "--diff-image, sizes differ: status" "$status" 1
+check "--diff-image, sizes differ: report" "$out" "different: size 16x12 vs 17x12"
+check "--diff-image, sizes differ: why none" "$err" "minipath-tools: pictures/sizes.png is not written: the pictures' sizes differ"
+check "--diff-image, sizes differ: nothing written" "$(listing pictures)" "difference.png same.png "
+
+run a.ppm b.ppm --diff-image missing/difference.png
+check "--diff-image into a missing folder: status" "$status" 2
+check "--diff-image into a missing folder: the report all the same" "$out" "$different"
+check "--diff-image into a missing folder: what is wrong" "$err" \
+    "minipath-tools: cannot write the image to missing/difference.png: No such file or directory"
+
+exit $((failures > 0))
