@@ -10,6 +10,33 @@ std::uint8_t dimmed_grey(std::uint64_t red, std::uint64_t green, std::uint64_t b
     return static_cast<std::uint8_t>(16 + brightness / 3);
 }
 
+namespace {
+
+// Every pixel within `reach` of a marked one, counted along rows and columns
+// the larger way: a square around each, spread along the rows, then the
+// columns.
+std::vector<bool> spread(const std::vector<bool>& marked, std::size_t width, std::size_t height, std::size_t reach) {
+    std::vector<bool> along_rows(marked.size());
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+            if (!marked[y * width + x]) continue;
+            const std::size_t last = std::min(width - 1, x + reach);
+            for (std::size_t to = x - std::min(x, reach); to <= last; ++to) along_rows[y * width + to] = true;
+        }
+    }
+    std::vector<bool> result(marked.size());
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+            if (!along_rows[y * width + x]) continue;
+            const std::size_t last = std::min(height - 1, y + reach);
+            for (std::size_t to = y - std::min(y, reach); to <= last; ++to) result[to * width + x] = true;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
 rgb_picture make_difference_picture(const ppm_image& a, const ppm_image& b) {
     if (a.width != b.width || a.height != b.height)
         throw std::logic_error("make_difference_picture: pictures of different sizes");
@@ -19,20 +46,10 @@ rgb_picture make_difference_picture(const ppm_image& a, const ppm_image& b) {
     std::vector<bool> differs(pixels);
     for (std::size_t pixel = 0; pixel < pixels; ++pixel) differs[pixel] = pixel_differs(a, b, scale, pixel);
 
-    std::vector<bool> ringed(pixels);
-    for (std::size_t y = 0; y < a.height; ++y) {
-        for (std::size_t x = 0; x < a.width; ++x) {
-            if (!differs[y * a.width + x]) continue;
-            const std::size_t top = y - std::min(y, ring_outer), bottom = std::min(a.height - 1, y + ring_outer);
-            const std::size_t left = x - std::min(x, ring_outer), right = std::min(a.width - 1, x + ring_outer);
-            for (std::size_t ry = top; ry <= bottom; ++ry) {
-                for (std::size_t rx = left; rx <= right; ++rx) {
-                    const std::size_t distance = std::max(ry > y ? ry - y : y - ry, rx > x ? rx - x : x - rx);
-                    if (distance >= ring_inner) ringed[ry * a.width + rx] = true;
-                }
-            }
-        }
-    }
+    // Within the ring's outer edge of a difference, and not within its
+    // inner one: the ring of the differences taken together.
+    const std::vector<bool> wide = spread(differs, a.width, a.height, ring_outer);
+    const std::vector<bool> near = spread(differs, a.width, a.height, ring_inner - 1);
 
     rgb_picture picture;
     picture.width = a.width;
@@ -42,7 +59,7 @@ rgb_picture make_difference_picture(const ppm_image& a, const ppm_image& b) {
         std::uint8_t* const out = &picture.values[3 * pixel];
         if (differs[pixel]) {
             std::copy(difference_red, difference_red + 3, out);
-        } else if (ringed[pixel]) {
+        } else if (wide[pixel] && !near[pixel]) {
             std::copy(difference_ring, difference_ring + 3, out);
         } else {
             const std::uint16_t* const in = &a.samples[3 * pixel];

@@ -2,10 +2,12 @@
 // A picture of where two pictures of one size differ, for a person to look
 // at, amplified so that a single wrong pixel shows even in a picture seen
 // scaled down: every differing pixel is bright red, whatever the size of
-// its difference; a yellow square ring (the pixels 4 to 6 away, counted
-// along rows and columns the larger way) surrounds each, over pixels that
-// do not differ themselves; every other pixel is a dimmed grey copy of the
-// picture, dark enough that red and yellow stand out.
+// its difference; the pixels whose nearest differing pixel is 4 to 6 away
+// (counted along rows and columns, the larger way) are yellow, a square
+// ring around a lone one and an outline around a group; every other pixel
+// is a dimmed grey copy of the picture, dark enough that red and yellow
+// stand out. Pixels nearer a difference than the ring stay grey, so that
+// the ring never hides what lies between differences.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +23,7 @@ struct rgb_picture {
 
 constexpr std::uint8_t difference_red[3] = {255, 0, 0};
 constexpr std::uint8_t difference_ring[3] = {255, 255, 0};
-constexpr std::size_t ring_inner = 4;  // the ring's distance from its pixel, from and to
+constexpr std::size_t ring_inner = 4;  // the ring's distance from the nearest difference, from and to
 constexpr std::size_t ring_outer = 6;
 
 // The grey of a pixel that matches: its brightness on 0 to 255, the mean

@@ -90,6 +90,41 @@ TEST(compare_difference_picture, marks_one_wrong_pixel_in_a_ring) {
     EXPECT_EQ(reds, 1);
 }
 
+TEST(compare_difference_picture, rings_a_group_by_its_outline_and_never_covers_its_inside) {
+    // Wrong pixels at (6, 8) and (11, 8) of 24 x 17, and a 5 x 3 block from
+    // (14, 2): a pixel 4 from one difference but nearer another stays grey.
+    const ppm_image a = filled(24, 17, 255, 0);
+    ppm_image b = a;
+    const auto set_wrong = [&](std::size_t x, std::size_t y) { b.samples[3 * (y * 24 + x) + 2] = 1; };
+    set_wrong(6, 8);
+    set_wrong(11, 8);
+    for (std::size_t y = 2; y < 5; ++y)
+        for (std::size_t x = 14; x < 19; ++x) set_wrong(x, y);
+    const rgb_picture picture = make_difference_picture(a, b);
+
+    const rgb black_dimmed{16, 16, 16};
+    struct spot {
+        std::size_t x, y;
+        rgb colour;
+    };
+    const spot spots[] = {
+        {6, 8, red}, {11, 8, red},
+        {10, 8, black_dimmed},  // 4 from (6, 8), 1 from (11, 8)
+        {7, 8, black_dimmed},   // 1 from (6, 8), 4 from (11, 8)
+        {8, 11, black_dimmed},  // 3 from both
+        {2, 8, yellow}, {15, 8, yellow}, {8, 2, yellow}, {9, 14, yellow}, {0, 8, yellow}, {17, 14, yellow},
+        // The block: red through, outlined 4 to 6 beyond its edges.
+        {14, 2, red}, {16, 3, red}, {18, 4, red},
+        {16, 1, black_dimmed}, {19, 3, black_dimmed}, {21, 4, black_dimmed},
+        {22, 3, yellow}, {23, 0, yellow}, {16, 8, yellow}, {10, 2, yellow},
+        {20, 12, black_dimmed},  // 8 below the block, 9 from (11, 8)
+    };
+    for (const spot& s : spots) {
+        SCOPED_TRACE("x=" + std::to_string(s.x) + " y=" + std::to_string(s.y));
+        EXPECT_EQ(at(picture, s.x, s.y), s.colour);
+    }
+}
+
 TEST(compare_difference_picture, cuts_the_ring_at_the_edges) {
     // A wrong pixel in each corner of a 3 x 2 picture: the rings would all
     // fall outside it, and nothing beyond its pixels is touched.
