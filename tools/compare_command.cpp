@@ -1,6 +1,7 @@
 #include "compare_command.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -16,6 +17,7 @@
 #include "ppm_reader.h"
 #include "progress_meter.h"
 #include "render/output_error.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -44,6 +46,31 @@ ppm_image exact_picture() {
     return render_exact_picture(style, std::cerr);
 }
 
+// Writes the difference picture whole or not at all, even when a stop
+// signal comes meanwhile: from here on SIGINT, SIGTERM and SIGPIPE are
+// noted rather than fatal, so that its temporary file is removed before the
+// process ends by the signal. Until here there is nothing to remove, and
+// they end it at once. Gives whether it was written.
+bool write_difference_picture(const ppm_image& a, const ppm_image& b, const std::string& path) {
+    install_stop_signals();
+    std::string failure;
+    try {
+        write_png_file(make_difference_picture(a, b), path);
+    } catch (const output_error& error) {
+        failure = error.what();
+    }
+    // A write or an open cut short by the signal fails for that reason alone.
+    if (const int signal_number = pending_stop_signal(); signal_number != 0) {
+        if (!failure.empty() && signal_number != SIGPIPE)
+            std::cerr << program << (signal_number == SIGTERM ? "terminated: " : "interrupted: ") << path
+                      << " was not written" << std::endl;
+        end_by_signal(signal_number);
+    }
+    if (failure.empty()) return true;
+    std::cerr << program << failure << std::endl;
+    return false;
+}
+
 }  // namespace
 
 CLI::App& compare_command::add_to(CLI::App& tools) {
@@ -65,7 +92,8 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
         "difference and the PSNR. Values compare as fractions of their maxval, exactly; differences "
         "are on the scale of the maxvals' least common multiple (the maxval itself, where the two have the same). "
         "Exit status: 0 identical, 1 different, 2 trouble (a file that cannot be read or is not a "
-        "PPM picture, a difference picture that cannot be written, a usage error).");
+        "PPM picture, a difference picture that cannot be written, a usage error); 130 interrupted "
+        "(SIGINT), 143 terminated (SIGTERM).");
     return compare;
 }
 
@@ -87,26 +115,20 @@ int compare_command::run() {
     const image_comparison result = compare_images(*a, *b);
     write_comparison(std::cout, result, *a, *b);
     int outcome = result.same_size && result.differing_pixels == 0 ? identical : different;
-
-    if (!diff_image.empty()) {
-        if (!result.same_size) {
-            std::cerr << program << diff_image << " is not written: the pictures' sizes differ" << std::endl;
-        } else {
-            try {
-                write_png_file(make_difference_picture(*a, *b), diff_image);
-            } catch (const output_error& error) {
-                std::cerr << program << error.what() << std::endl;
-                outcome = trouble;
-            }
-        }
-    }
-
+    // The report is out before the difference picture is made.
     errno = 0;
     std::cout.flush();
     if (!std::cout) {
         std::cerr << program << "cannot write to standard output"
                   << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << std::endl;
-        return trouble;
+        outcome = trouble;
     }
+
+    if (diff_image.empty()) return outcome;
+    if (!result.same_size) {
+        std::cerr << program << diff_image << " is not written: the pictures' sizes differ" << std::endl;
+        return outcome;
+    }
+    if (!write_difference_picture(*a, *b, diff_image)) outcome = trouble;
     return outcome;
 }

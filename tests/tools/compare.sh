@@ -215,4 +215,34 @@ check "--diff-image into a missing folder: the report all the same" "$out" "$dif
 check "--diff-image into a missing folder: what is wrong" "$err" \
     "minipath-tools: cannot write the image to missing/difference.png: No such file or directory"
 
+# A named pipe is written directly, never replaced; stopped while it waits
+# for a reader, compare says so and ends by the signal, the pipe left as it
+# was. (env gives the signals their defaults, which bash takes from
+# background jobs; the kernel names the wait for a reader.)
+mkfifo pictures/pipe.png
+pngtopnm < pictures/pipe.png > "$work/through_pipe.ppm" &
+reader=$!
+run a.ppm b.ppm --diff-image pictures/pipe.png
+wait "$reader"
+check "--diff-image into a named pipe: status" "$status" 1
+check "--diff-image into a named pipe: a PNG of 16 x 12" "$(sed -n 2p "$work/through_pipe.ppm")" "16 12"
+# shellcheck disable=SC2317  # called through wait_for
+waits_for_a_reader() { [[ $(cat "/proc/$1/wchan" 2> /dev/null) == wait_for_partner ]]; }
+for stop in "INT 130 interrupted" "TERM 143 terminated"; do
+    read -r signal expected_status word <<< "$stop"
+    env --default-signal=INT,TERM "$tools" compare a.ppm b.ppm --diff-image pictures/pipe.png \
+        > "$work/out" 2> "$work/err" &
+    pid=$!
+    wait_for 10 waits_for_a_reader "$pid"
+    check "SIG$signal while the picture waits for a reader: it waits" "$?" 0
+    kill -s "$signal" "$pid"
+    status=0
+    wait "$pid" || status=$?
+    check "SIG$signal while the picture waits for a reader: status" "$status" "$expected_status"
+    check "SIG$signal while the picture waits for a reader: the report is out" "$(cat "$work/out")" "$different"
+    check "SIG$signal while the picture waits for a reader: message" "$(cat "$work/err")" \
+        "minipath-tools: $word: pictures/pipe.png was not written"
+    check "SIG$signal while the picture waits for a reader: still a pipe" "$(stat -c %F pictures/pipe.png)" fifo
+done
+
 exit $((failures > 0))
