@@ -139,6 +139,15 @@ check "short through a pipe: status" "$status" 2
 check "short through a pipe: what is wrong" "$(cat "$work/err")" \
     "minipath-tools: standard input: truncated: it ends after 2 of 3 samples, before sample 2 (x=0 y=0, blue)"
 
+# Standard input that another program has partly read: only what is left
+# of the file counts towards its size.
+printf 'a line that another program reads first, longer than the samples\nP6 4 1 255\n\001\002\003' > after_a_line.ppm
+status=0
+(read -r _ && "$tools" compare - a.ppm) < after_a_line.ppm > "$work/out" 2> "$work/err" || status=$?
+check "standard input partly read: status" "$status" 2
+check "standard input partly read: what is wrong" "$(cat "$work/err")" \
+    "minipath-tools: standard input: truncated: 4 x 1 pixels are 12 samples, but the 3 bytes after the header hold at most 3"
+
 # The arguments themselves.
 arguments_cases=(
     "- -"                          "minipath-tools: B: standard input is A already, and can be read only once"
