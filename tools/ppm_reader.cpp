@@ -22,9 +22,10 @@ bool is_printable(int c) { return c > ' ' && c < 0x7f; }
 // A byte as a message shows it: 'x' when printable, else its hex value, so
 // that the message stays one line of text whatever the input holds.
 std::string shown(int c) {
+    if (c == end_of_input) return "the end of the input";
     if (is_printable(c)) return std::string("'") + static_cast<char>(c) + "'";
     static const char digits[] = "0123456789abcdef";
-    const auto byte = static_cast<unsigned>(c);
+    const auto byte = static_cast<unsigned>(c) & 0xffu;
     return std::string("byte 0x") + digits[byte >> 4] + digits[byte & 15];
 }
 

@@ -140,7 +140,7 @@ TEST(compare_difference_picture, cuts_the_ring_at_the_edges) {
     // A wrong pixel in a corner of a larger one: its ring runs on inside.
     const ppm_image c = filled(9, 8, 255, 0);
     ppm_image d = c;
-    d.samples[3 * (7 * 9 + 8)] = 1;  // x=8 y=7
+    d.samples[d.first_sample(8, 7)] = 1;
     const rgb_picture cornered = make_difference_picture(c, d);
     EXPECT_EQ(at(cornered, 8, 7), red);
     EXPECT_EQ(at(cornered, 4, 7), yellow);

@@ -26,7 +26,7 @@ ppm_image picture(std::size_t width, std::size_t height, unsigned maxval, std::v
 // A width x height picture of one value everywhere but in the changes:
 // sample index and value.
 ppm_image filled(std::size_t width, std::size_t height, unsigned maxval, std::uint16_t value,
-                 std::vector<std::pair<std::size_t, std::uint16_t>> changes = {}) {
+                 const std::vector<std::pair<std::size_t, std::uint16_t>>& changes = {}) {
     ppm_image image = picture(width, height, maxval, std::vector<std::uint16_t>(3 * width * height, value));
     for (const auto& [k, changed] : changes) image.samples[k] = changed;
     return image;
