@@ -83,8 +83,8 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
                        "demonstration picture, rendered in memory (seconds).")
         ->type_name("FILE");
     compare.add_option("--diff-image", diff_image,
-                       "Write a PNG of where they differ: differing pixels bright red, each in a yellow "
-                       "ring, the rest a dimmed grey copy. Written whole or not at all.")
+                       "Write a PNG of where they differ: differing pixels bright red, ringed in yellow 4 to 6 "
+                       "pixels out, the rest a dimmed grey copy. Written whole or not at all.")
         ->type_name("FILE.png");
     compare.footer(
         "Prints \"identical\"; or \"different: size WxH vs WxH\"; or \"different: N pixels\", the first "
