@@ -71,12 +71,6 @@ public:
                                               const interval& ray_t,
                                               hit_record& rec) const override;
 
-    // The spheres, among `from`, that some ray of the bundle may hit. A
-    // sphere is left out only when no ray of the bundle comes within its
-    // padded reach (see sphere_grid.cpp); one that cannot be ruled out is
-    // kept, in the order of `from`.
-    static std::vector<indexed_sphere> reachable(const ray_bundle& bundle,
-                                                 const std::vector<indexed_sphere>& from);
 
     // The spheres four to a group, in the order given.
     static std::vector<sphere_group> grouped(const std::vector<indexed_sphere>& spheres);
@@ -99,6 +93,13 @@ public:
     bool four_wide() const { return four_wide_lanes; }  // the lanes chosen
 
 private:
+    // The spheres, among `from`, that some ray of the bundle may hit. A
+    // sphere is left out only when no ray of the bundle comes within its
+    // padded reach (see sphere_grid.cpp); one that cannot be ruled out is
+    // kept, in the order of `from`.
+    static std::vector<indexed_sphere> reachable(const ray_bundle& bundle,
+                                                 const std::vector<indexed_sphere>& from);
+
     // The groups of one cell or one window, [begin, end) within groups.
     struct group_range {
         const sphere_group* begin;
