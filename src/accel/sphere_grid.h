@@ -71,7 +71,6 @@ public:
                                               const interval& ray_t,
                                               hit_record& rec) const override;
 
-
     // The spheres four to a group, in the order given.
     static std::vector<sphere_group> grouped(const std::vector<indexed_sphere>& spheres);
 
