@@ -4,11 +4,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "accel/sphere_grid.h"
-#include "demo_scene.h"
-#include "render/camera.h"
+#include "demonstration.h"
 #include "render/color.h"
-#include "scene/hittable_list.h"
 #include "watched_sink.h"
 
 void picture_sink::begin(int width, int height) {
@@ -34,18 +31,12 @@ void picture_sink::end() {
 }
 
 ppm_image render_exact_picture(progress_style style, std::ostream& progress) {
-    // As in minipath: the scene's draws are the first of the run.
-    hittable_list world;
-    const demo_materials materials = build_demo_scene(world);
-    camera cam;
-    configure_demo_camera(cam);
-    const sphere_grid accelerated(world);
-
-    progress_meter meter(style, progress, cam.samples_per_pixel);
+    demonstration demo;
+    progress_meter meter(style, progress, demo.cam.samples_per_pixel);
     picture_sink kept;
     watched_sink watched(kept, meter);
     // The library's own progress text, which the meter replaces.
     std::ostream discarded(nullptr);
-    cam.render(accelerated, watched, discarded);
+    demo.cam.render(demo.accelerated, watched, discarded);
     return kept.take();
 }

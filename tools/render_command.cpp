@@ -7,15 +7,13 @@
 
 #include <unistd.h>
 
-#include "accel/sphere_grid.h"
-#include "demo_scene.h"
+#include "demonstration.h"
 #include "output_file.h"
 #include "png_writer.h"
 #include "progress_meter.h"
 #include "render/camera.h"
 #include "render/output_error.h"
 #include "render/ppm_writer.h"
-#include "scene/hittable_list.h"
 #include "stop_signals.h"
 #include "watched_sink.h"
 
@@ -81,12 +79,8 @@ render_result stopped(progress_meter& meter, std::optional<output_file>& file, c
 }
 
 render_result render_picture(const std::string& output, image_format format, progress_style style) {
-    // As in minipath: the scene's draws are the first of the run.
-    hittable_list world;
-    const demo_materials materials = build_demo_scene(world);
-    camera cam;
-    configure_demo_camera(cam);
-    const sphere_grid accelerated(world);
+    demonstration demo;
+    camera& cam = demo.cam;
 
     progress_meter meter(style, std::cerr, cam.samples_per_pixel);
     // The library's own progress text, which this command replaces.
@@ -101,7 +95,7 @@ render_result render_picture(const std::string& output, image_format format, pro
         ppm_writer ppm(stream, name);
         png_writer png(stream, name);
         watched_sink watched(format == image_format::png ? static_cast<pixel_sink&>(png) : ppm, meter);
-        cam.render(accelerated, watched, discarded);
+        cam.render(demo.accelerated, watched, discarded);
         // A signal after the last pixel still keeps the file from its place.
         throw_if_stop_pending();
         if (file) file->commit();

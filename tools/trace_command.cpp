@@ -2,11 +2,10 @@
 
 #include <iostream>
 
-#include "accel/sphere_grid.h"
 #include "demo_scene.h"
+#include "demonstration.h"
 #include "pixel_trace.h"
 #include "render/camera.h"
-#include "scene/hittable_list.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ struct demonstration_size {
     int width, height, samples;
 };
 
-demonstration_size demonstration() {
+demonstration_size size_of_demonstration() {
     camera cam;
     configure_demo_camera(cam);
     cam.initialize();
@@ -25,7 +24,7 @@ demonstration_size demonstration() {
 }  // namespace
 
 CLI::App& trace_command::add_to(CLI::App& tools) {
-    const demonstration_size size = demonstration();
+    const demonstration_size size = size_of_demonstration();
     CLI::App& trace = *tools.add_subcommand(
         "trace",
         "Print the whole history of one pixel of the demonstration picture: every draw, ray, hit, "
@@ -46,14 +45,8 @@ CLI::App& trace_command::add_to(CLI::App& tools) {
 }
 
 int trace_command::run() {
-    // As in minipath: the scene's draws are the first of the run.
-    hittable_list world;
-    const demo_materials materials = build_demo_scene(world);
-    camera cam;
-    configure_demo_camera(cam);
-    const sphere_grid accelerated(world);
-
-    trace_pixel(cam, world, accelerated, x, y, sample, std::cout);
+    demonstration demo;
+    trace_pixel(demo.cam, demo.world, demo.accelerated, x, y, sample, std::cout);
     std::cout.flush();
     if (!std::cout) {
         std::cerr << "minipath-tools: cannot write the trace to standard output" << std::endl;

@@ -66,8 +66,8 @@ public:
 
 private:
     // The radiance estimate through a world's queries. The query of r itself
-    // asks only `among`, when given: r is a primary ray of the bundle that
-    // they are the candidates of.
+    // asks only `candidates`, when given: r is a primary ray of the bundle
+    // that they are the candidates of.
     vec3 trace(const ray& r, int depth, const world_interface& world,
                const bundle_candidates* candidates) const;
 };
