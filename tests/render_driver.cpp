@@ -2,7 +2,8 @@
 // program's own render loop, at a size of one's choosing: for builds too slow
 // for the full picture (sanitizers, emulation), and for comparing builds.
 //
-//   render_driver [--raw] [--grid | --straightforward | --two-wide] [width [samples [bounces]]]
+//   render_driver [--raw] [--grid | --straightforward | --two-wide] [--threads N]
+//                 [width [samples [bounces]]]
 //                                                   defaults: 120 4 8
 //
 // With --raw it writes, instead of the image, every pixel's averaged colour
@@ -13,7 +14,9 @@
 // itself and every draw calls the C library's rand: the plain form
 // of the program, which must give the same bytes. With --two-wide the grid
 // asks its sphere groups two lanes a register even where the processor could
-// take four. 1200 50 50 is the full demonstration picture.
+// take four. --threads N renders on N threads (render_in_parallel), which
+// must give the same bytes, and reports its figures on standard error.
+// 1200 50 50 is the full demonstration picture.
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,7 @@
 #include "math/random.h"
 #include "render/camera.h"
 #include "render/output_error.h"
+#include "render/parallel_render.h"
 #include "render/pixel_sink.h"
 #include "render/ppm_writer.h"
 
@@ -51,6 +55,7 @@ private:
 
 int main(int argc, char** argv) {
     bool raw = false, straightforward = false, two_wide = false;
+    int threads = 0;
     int first = 1;
     for (; first < argc && argv[first][0] == '-'; ++first) {
         if (std::strcmp(argv[first], "--raw") == 0) {
@@ -61,6 +66,8 @@ int main(int argc, char** argv) {
             straightforward = true;
         } else if (std::strcmp(argv[first], "--two-wide") == 0) {
             two_wide = true;
+        } else if (std::strcmp(argv[first], "--threads") == 0 && first + 1 < argc) {
+            threads = std::atoi(argv[++first]);
         } else {
             std::fprintf(stderr, "render_driver: unknown option %s\n", argv[first]);
             return 2;
@@ -90,7 +97,19 @@ int main(int argc, char** argv) {
         pixel_sink& out = raw ? static_cast<pixel_sink&>(averages) : image;
         const world_interface& asked =
             straightforward ? static_cast<const world_interface&>(world) : accelerated;
-        cam.render(asked, out, std::clog);
+        if (threads > 0) {
+            parallel_settings settings;
+            settings.threads = threads;
+            settings.timed = true;
+            const parallel_stats stats = render_in_parallel(cam, asked, out, std::clog, settings);
+            std::fprintf(stderr, "reused %.4f, helper samples per sample %.3f, %.1f ns per reused sample\n",
+                         static_cast<double>(stats.reused) / static_cast<double>(stats.samples),
+                         static_cast<double>(stats.helper_samples) / static_cast<double>(stats.samples),
+                         stats.whole_pixels == 0 ? 0.0 : 1e9 * stats.whole_pixel_seconds /
+                             static_cast<double>(stats.whole_pixels * static_cast<std::uint64_t>(samples)));
+        } else {
+            cam.render(asked, out, std::clog);
+        }
     } catch (const output_error& error) {
         std::clog << "\nrender_driver: " << error.what() << std::endl;
         return 1;

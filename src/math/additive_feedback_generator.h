@@ -10,9 +10,15 @@
 // program, makes the numbers a block at a time, and yields the very same
 // sequence. random.cpp checks that claim against rand at run time and falls
 // back to rand when it does not hold.
+//
+// A generator can also stand for a stretch of the sequence that another
+// thread makes: draw_from() a block_source, and its values are that
+// source's blocks, read a few at a time, from any position on.
 
 #include <cstdint>
 #include <cstring>
+
+#include "math/block_source.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,9 +61,46 @@ public:
         ready = 0;
         held = 0;
         made = 0;
+        source = nullptr;
         for (int i = 0; i < 10 * lag; ++i) next();
         made = static_cast<std::uint64_t>(ready);  // the values thrown away are not counted
+    }
 
+    // From now on the values are `from`'s, the next one at `position` (at
+    // or after from->origin()); until the next reseed.
+    void draw_from(block_source* from, std::uint64_t position) {
+        source = from;
+        source_origin = from->origin();
+        made = 0;
+        buffered = 0;
+        seek(position);
+    }
+
+    // While drawing from a block source: the next value is the one at
+    // `position`, at or after the source's origin. Among the values at hand
+    // it only counts; elsewhere the next value reads the source there.
+    void seek(std::uint64_t position) {
+        held = 0;
+        if (position < made && made - position <= static_cast<std::uint64_t>(buffered)) {
+            ready = static_cast<int>(made - position);
+        } else {
+            ready = 0;
+            buffered = 0;
+            made = position;
+            sought = true;
+        }
+    }
+
+    // The next `count` values, taken, the first in values[count - 1], as a
+    // block is laid out. At least as fast as a block copy.
+    void take_into(std::uint32_t* values, int count) {
+        while (count > 0) {
+            if (ready == 0) refill();
+            const int n = count < ready ? count : ready;
+            std::memcpy(values + count - n, out + ready - n, static_cast<std::size_t>(n) * sizeof out[0]);
+            ready -= n;
+            count -= n;
+        }
     }
 
     // The next value, in [0, 2^31 - 1], exactly as rand would return it.
@@ -93,12 +136,16 @@ public:
     void make_ready(int count) {
         if (ready >= count || count > max_look_ahead || held != 0) return;
         const int left = ready;
-        std::memmove(out + block, out, static_cast<std::size_t>(left) * sizeof out[0]);
+        std::uint32_t kept[max_look_ahead];
+        std::memcpy(kept, out, static_cast<std::size_t>(left) * sizeof out[0]);
         refill();
+        std::memcpy(out + ready, kept, static_cast<std::size_t>(left) * sizeof out[0]);
         ready += left;
+        buffered = ready;
     }
 
-    // The values taken since the last reseed.
+    // The values taken since the last reseed; while drawing from a block
+    // source, the position of the next value.
     std::uint64_t taken() const {
         return made - static_cast<std::uint64_t>(ready) - static_cast<std::uint64_t>(held);
     }
@@ -116,7 +163,11 @@ public:
 
     static constexpr int lag = 31;
     static constexpr int separation = 3;
-    static constexpr int block = 256;
+    static constexpr int block = block_source::size;
+    // Values read from a block source after a seek: fewer than a block,
+    // since a seek may soon follow, and enough for any look ahead. Reads
+    // that continue on take a block's worth.
+    static constexpr int chunk = 64;
     static constexpr int max_look_ahead = 16;
 
     // The recurrence x[i] = x[i - 3] + x[i - 31] (mod 2^32) carried on for
@@ -166,8 +217,14 @@ public:
 
 private:
     // Makes the next `block` outputs: words[lag..] continue the recurrence,
-    // then the newest 31 words move to the front for the next block.
+    // then the newest 31 words move to the front for the next block. From a
+    // block source, copies the next values instead, from one block or two.
     void refill() {
+        if (source != nullptr) {
+            read_from_source(sought ? chunk : block);
+            sought = false;
+            return;
+        }
 #if defined(__SSE2__)
         extend_four_at_a_time(words, out, block);
 #else
@@ -175,12 +232,36 @@ private:
 #endif
         std::memmove(words, words + block, lag * sizeof words[0]);
         ready = block;
+        buffered = block;
         made += block;
+    }
+
+    // Block k's value at offset o (the position origin + k * block + o) is
+    // its element block - 1 - o, so values [o, o + n) are the n elements
+    // from block - o - n on, laid out as out wants them.
+    void read_from_source(int count) {
+        int filled = 0;
+        while (filled < count) {
+            const std::uint64_t offset = made - source_origin;
+            const int o = static_cast<int>(offset % block);
+            const int n = count - filled < block - o ? count - filled : block - o;
+            const std::uint32_t* values = source->block(offset / block);
+            std::memmove(out + n, out, static_cast<std::size_t>(filled) * sizeof out[0]);
+            std::memcpy(out, values + block - o - n, static_cast<std::size_t>(n) * sizeof out[0]);
+            filled += n;
+            made += static_cast<std::uint64_t>(n);
+        }
+        ready = count;
+        buffered = count;
     }
 
     std::uint32_t words[lag + block];
     std::uint32_t out[block + max_look_ahead];  // with room for the values make_ready keeps
     int ready;  // values left: out[ready - 1] down to out[0], in the order taken
     int held;   // values hidden by hold()
-    std::uint64_t made;  // values made since the last reseed
+    std::uint64_t made;  // values made since the last reseed; from a source, the position after them
+    block_source* source = nullptr;   // nullptr: the recurrence makes the values
+    std::uint64_t source_origin = 0;  // source->origin()
+    int buffered = 0;                 // out[0 .. buffered) hold the positions up to made
+    bool sought = false;              // a seek has left the values at hand
 };

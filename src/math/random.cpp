@@ -4,17 +4,23 @@
 
 namespace random_detail {
 
-source_kind kind = source_kind::undecided;
+MINIPATH_CONSTANT_INIT MP_TLS source_kind kind = source_kind::undecided;
 // Constant-initialised (its constructor is constexpr), so that it holds no
 // values even for a draw made before dynamic initialisation; the first draw
 // seeds and chooses it.
-additive_feedback_generator fast_copy(additive_feedback_generator::unseeded);
+MINIPATH_CONSTANT_INIT MP_TLS additive_feedback_generator fast_copy(
+    additive_feedback_generator::unseeded);
 
 namespace {
 
-random_source* replacement = nullptr;
+MINIPATH_CONSTANT_INIT MP_TLS random_source* replacement = nullptr;
+MINIPATH_CONSTANT_INIT MP_TLS bool seeded = false;  // fast_copy, for this thread
+// This thread's own copy of rand while it draws from blocks.
+MINIPATH_CONSTANT_INIT MP_TLS additive_feedback_generator own_copy(
+    additive_feedback_generator::unseeded);
 
-// The kind that draws fall back to when no replacement is installed.
+// The kind that draws fall back to when no replacement is installed: decided
+// once, by the first thread that draws, before any other thread starts.
 source_kind library_kind = source_kind::undecided;
 bool fast_allowed = true;
 std::uint64_t c_library_taken = 0;  // values of rand itself taken
@@ -32,17 +38,21 @@ source_kind choose_library_kind() {
         if (copy.next() != expected) same = false;
     }
     std::srand(1);
-    fast_copy.reseed(1);
-    fast_copy.hold();
     return same ? source_kind::fast_copy : source_kind::c_library;
 #else
     return source_kind::c_library;
 #endif
 }
 
-// The copy shows its ready values only while it is the source in use.
+// The copy shows its ready values only while it is the source in use. A
+// thread's copy starts at the sequence's first value.
 void select_kind() {
     if (library_kind == source_kind::undecided) library_kind = choose_library_kind();
+    if (!seeded) {
+        fast_copy.reseed(1);
+        fast_copy.hold();
+        seeded = true;
+    }
     kind = replacement != nullptr ? source_kind::replaced : library_kind;
     if (kind == source_kind::fast_copy) {
         fast_copy.release();
@@ -59,6 +69,7 @@ int next_slow() {
         case source_kind::replaced:
             return replacement->next();
         case source_kind::fast_copy:
+        case source_kind::blocks:
             return fast_copy.next();
         default:
             ++c_library_taken;
@@ -82,6 +93,7 @@ void restart_random_sequence() {
     c_library_taken = 0;
     fast_copy.reseed(1);
     fast_copy.hold();
+    seeded = true;
     select_kind();
 }
 
@@ -93,12 +105,14 @@ void allow_fast_random(bool allowed) {
 
 std::uint64_t random_values_taken() {
     using namespace random_detail;
+    if (kind == source_kind::blocks) return fast_copy.taken();
     return library_kind == source_kind::fast_copy ? fast_copy.taken() : c_library_taken;
 }
 
 int next_sequence_value() {
     using namespace random_detail;
     if (kind == source_kind::undecided) select_kind();
+    if (kind == source_kind::blocks) return fast_copy.next();
     if (library_kind != source_kind::fast_copy) {
         ++c_library_taken;
         return std::rand();
@@ -114,4 +128,47 @@ bool random_uses_fast_path() {
     using namespace random_detail;
     select_kind();
     return library_kind == source_kind::fast_copy;
+}
+
+void draw_from_blocks(block_source& source, std::uint64_t position) {
+    using namespace random_detail;
+    if (kind == source_kind::undecided) select_kind();
+    if (kind != source_kind::blocks) {
+        fast_copy.release();
+        own_copy = fast_copy;
+    }
+    fast_copy.draw_from(&source, position);
+    kind = source_kind::blocks;
+}
+
+void seek_draw(std::uint64_t position) { random_detail::fast_copy.seek(position); }
+
+void draw_own_sequence() {
+    using namespace random_detail;
+    if (kind != source_kind::blocks) return;
+    fast_copy = own_copy;
+    select_kind();
+}
+
+sequence_continuation continue_sequence() {
+    using namespace random_detail;
+    if (kind == source_kind::undecided) select_kind();
+    sequence_continuation rest;
+    rest.next = random_values_taken();
+    rest.from_copy = library_kind == source_kind::fast_copy;
+    if (rest.from_copy) {
+        rest.copy = kind == source_kind::blocks ? own_copy : fast_copy;
+        rest.copy.release();
+        rest.next = rest.copy.taken();
+    }
+    return rest;
+}
+
+void sequence_continuation::take_into(std::uint32_t* values, int count) {
+    if (from_copy) {
+        copy.take_into(values, count);
+    } else {
+        for (int i = count - 1; i >= 0; --i) values[i] = static_cast<std::uint32_t>(std::rand());
+    }
+    next += static_cast<std::uint64_t>(count);
 }

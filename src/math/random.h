@@ -8,11 +8,32 @@
 // order of the source text. On a C library whose rand is verified to match
 // additive_feedback_generator, draws come from that lock-free copy; otherwise
 // from rand itself. Tests may replace the source to record or replay draws.
+//
+// Each thread has its own source. The thread that first draws has the
+// program's sequence; a render on many threads gives each of them a window
+// onto one copy of that sequence, made ahead by another thread
+// (draw_from_blocks), so that every thread draws the values that the
+// program would draw at the positions it asks for.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "math/additive_feedback_generator.h"
+#include "math/block_source.h"
+
+// The hot path reads thread-local state. Declared constant-initialised, so
+// that other files reach it directly rather than through a call that first
+// checks whether it needs initialising.
+#ifndef MP_TLS
+#define MP_TLS thread_local
+#endif
+#if defined(__clang__)
+#define MINIPATH_CONSTANT_INIT __attribute__((require_constant_initialization))
+#elif defined(__GNUC__)
+#define MINIPATH_CONSTANT_INIT __constinit
+#else
+#define MINIPATH_CONSTANT_INIT
+#endif
 
 // A replacement for the C library's generator: yields values as rand would.
 class random_source {
@@ -26,7 +47,8 @@ public:
 random_source* set_random_source(random_source* source);
 
 // Starts the C library's sequence again from its first value, as a new process
-// would see it. For tests and benchmarks; the program never calls it.
+// would see it, for this thread. For tests and benchmarks; the program never
+// calls it.
 void restart_random_sequence();
 
 // Whether draws come from the lock-free copy of rand (true) or from rand.
@@ -36,8 +58,39 @@ bool random_uses_fast_path();
 // itself where the copy steps aside) have been taken since the program
 // started, or since restart_random_sequence: the index of the next one.
 // Values that a replacement source gives are not the sequence's and are
-// not counted.
+// not counted. While this thread draws from blocks, the position of its
+// next draw.
 std::uint64_t random_values_taken();
+
+// This thread's draws come from `source` from the sequence's value at
+// `position` on (at or after source.origin()), as the copy of rand would
+// give them, look-ahead included, until draw_own_sequence(). A draw whose
+// block the source cannot give throws what the source throws.
+void draw_from_blocks(block_source& source, std::uint64_t position);
+// While drawing from blocks: the next draw is the value at `position`.
+void seek_draw(std::uint64_t position);
+// Back to this thread's own source, where draw_from_blocks left it.
+void draw_own_sequence();
+
+// The program's sequence from this thread's next value on, for another
+// thread to make for it: its values are the ones that this thread's next
+// draws would be. This thread's copy of rand is not advanced; where rand
+// itself is the source, the values are rand's, taken from it.
+class sequence_continuation {
+public:
+    // The position of the next value.
+    std::uint64_t position() const { return next; }
+    // The next `count` values, the first in values[count - 1].
+    void take_into(std::uint32_t* values, int count);
+
+private:
+    friend sequence_continuation continue_sequence();
+    sequence_continuation() = default;
+    bool from_copy = false;
+    additive_feedback_generator copy{additive_feedback_generator::unseeded};
+    std::uint64_t next = 0;
+};
+sequence_continuation continue_sequence();
 
 // The next value of the program's own sequence, counted as taken, even while
 // a replacement is installed: for a replacement that watches the sequence go
@@ -51,9 +104,10 @@ int next_sequence_value();
 void allow_fast_random(bool allowed);
 
 namespace random_detail {
-enum class source_kind : unsigned char { undecided, fast_copy, c_library, replaced };
-extern source_kind kind;
-extern additive_feedback_generator fast_copy;
+// blocks: fast_copy reads another thread's blocks (draw_from_blocks).
+enum class source_kind : unsigned char { undecided, fast_copy, c_library, replaced, blocks };
+extern MINIPATH_CONSTANT_INIT MP_TLS source_kind kind;
+extern MINIPATH_CONSTANT_INIT MP_TLS additive_feedback_generator fast_copy;
 int next_slow();
 }  // namespace random_detail
 
@@ -98,7 +152,9 @@ inline const std::uint32_t* peek_random_values(int count) {
     using random_detail::fast_copy;
     if (count < 1 || count > additive_feedback_generator::max_look_ahead) return nullptr;
     if (fast_copy.ready_count() < count) {
-        if (random_detail::kind != random_detail::source_kind::fast_copy) return nullptr;
+        if (random_detail::kind != random_detail::source_kind::fast_copy &&
+            random_detail::kind != random_detail::source_kind::blocks)
+            return nullptr;
         fast_copy.make_ready(count);
         if (fast_copy.ready_count() < count) return nullptr;  // it declined
     }

@@ -67,10 +67,8 @@ void camera::render(const world_interface& world, pixel_sink& out, std::ostream&
         for (int i = 0; i < image_width; ++i) {
             const bundle_candidates* const candidates = tiles.for_pixel(i, j);
             vec3 color_sum(0, 0, 0);
-            for (int sample = 0; sample < samples_per_pixel; ++sample) {
-                const ray r = get_ray(i, j);
-                color_sum += trace(r, max_bounces, world, candidates);
-            }
+            for (int sample = 0; sample < samples_per_pixel; ++sample)
+                color_sum += sample_pixel(i, j, world, candidates);
             out.pixel(sample_weight * color_sum);
         }
     }

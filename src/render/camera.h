@@ -60,6 +60,15 @@ public:
 
     vec3 defocus_disk_sample() const;
 
+    // One sample of pixel (i, j), as the render loop takes it: a primary ray
+    // and the colour that it brings back from the world. `candidates` are
+    // those of the pixel's tile (tile_candidates::for_pixel), or nullptr.
+    vec3 sample_pixel(int i, int j, const world_interface& world,
+                      const bundle_candidates* candidates) const {
+        const ray r = get_ray(i, j);
+        return trace(r, max_bounces, world, candidates);
+    }
+
     // Colour brought back along r, following scattered rays for at most
     // `depth` intersection queries; linear, not limited to [0, 1].
     vec3 ray_color(const ray& r, int depth, const hittable& world) const;

@@ -1,0 +1,453 @@
+#include "render/parallel_render.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "math/random.h"
+#include "math/shared_random_stream.h"
+#include "render/camera.h"
+#include "render/pixel_sink.h"
+#include "render/tile_candidates.h"
+#include "scene/world_interface.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// One helper's chain through one pixel, published sample by sample: sample
+// k starts at starts[k] and leaves the stream at starts[k + 1], with colour
+// colors[k], for every k below count. Starts increase along the chain.
+struct alignas(64) pixel_results {
+    std::atomic<std::int64_t> pixel{-1};  // the pixel whose chain is here, or -1
+    std::atomic<std::uint32_t> count{0};
+    std::atomic<bool> busy{false};  // a helper is writing here
+    std::unique_ptr<std::uint64_t[]> starts;
+    std::unique_ptr<vec3[]> colors;
+};
+
+// An atomic alone on its cache line, so that writing it does not slow the
+// readers of its neighbours.
+template <class T>
+struct alignas(64) lone_atomic {
+    std::atomic<T> value;
+};
+
+class parallel_render {
+public:
+    parallel_render(camera& c, const world_interface& w, const parallel_settings& s);
+    ~parallel_render();
+    parallel_render(const parallel_render&) = delete;
+    parallel_render& operator=(const parallel_render&) = delete;
+
+    parallel_stats run(pixel_sink& out, std::ostream& log);
+
+private:
+    // Slots for the pixels ahead of the chain; a slot is reused for the pixel
+    // this many further on, once the chain is past the first.
+    static constexpr std::int64_t slot_count = 1024;
+    // How far outside its guessed range a helper's chain runs, in standard
+    // deviations of the guess.
+    static constexpr double spread = 1.5;
+    // The recent pixels whose guesses measure how far off a guess may be.
+    static constexpr std::int64_t error_window = 64;
+
+    struct guessed_range {
+        std::uint64_t from, to;
+    };
+    // A pixel's guessed range, shared by the helpers of its pieces.
+    struct alignas(64) pixel_range {
+        std::atomic<std::int64_t> pixel{-1};  // the pixel whose range is here, or -1
+        std::atomic<std::uint64_t> from{0}, to{0};
+    };
+    static constexpr int max_pieces = 4;
+    // Samples that a piece's chain may run past its end to meet the next one's.
+    static constexpr std::uint32_t overlap = 16;
+
+    void help(int reader_index);
+    bool claim(std::int64_t& item, std::int64_t gap, shared_random_stream::reader& reader);
+    guessed_range guess_range(std::int64_t q, std::int64_t done) const;
+    bool range_of(std::int64_t q, guessed_range& range);
+    void trace_piece(std::int64_t q, int piece, const guessed_range& range, tile_candidates& tiles,
+                     pixel_results& slot);
+    bool seen_in(const pixel_results& slot, std::int64_t q, std::uint64_t position,
+                 std::uint32_t& cursor) const;
+    void stop_all();
+    void fail(std::exception_ptr error);
+
+    std::uint64_t draws_of(std::int64_t k) const {
+        return start_of[static_cast<std::size_t>(k + 1)] - start_of[static_cast<std::size_t>(k)];
+    }
+    // Pixel k's draws as guessed once the chain has finished `done` pixels:
+    // the draws of the pixel above, or else of the chain's last pixel.
+    std::uint64_t guess_of(std::int64_t k, std::int64_t done) const {
+        return k >= width && k - width < done ? draws_of(k - width) : draws_of(done - 1);
+    }
+    pixel_results* slots_of(std::int64_t q) {
+        return &slots[static_cast<std::size_t>((q % slot_count) * pieces)];
+    }
+    pixel_results& slot_for(std::int64_t q, int piece) { return slots_of(q)[piece]; }
+
+    camera& cam;
+    const world_interface& world;
+    const parallel_settings& settings;
+    const std::int64_t width, pixels, helper_count;
+    const int pieces;                   // chains that share a pixel's range
+    const std::uint32_t longest_chain;  // samples, of one piece's chain
+
+    // Written by the chain for each pixel it finishes, before `finished`
+    // says so: where it entered the pixel, and the running sum of the error
+    // of each pixel's guess (its draws less those of guess_of(k, k)).
+    std::vector<std::uint64_t> start_of;
+    std::vector<double> error_sum;
+
+    lone_atomic<std::int64_t> finished{0};    // pixels the chain has finished
+    lone_atomic<std::int64_t> next_claim{0};  // the next piece for a helper (pixel * pieces + piece), at the least
+    lone_atomic<bool> stopping{false};
+    lone_atomic<std::uint64_t> helper_samples{0};
+    std::vector<pixel_results> slots;
+    std::vector<pixel_range> ranges;
+
+    std::mutex failure_lock;
+    std::exception_ptr failure;
+
+    shared_random_stream stream;
+    std::thread maker;
+    std::vector<std::thread> helpers;
+};
+
+parallel_render::parallel_render(camera& c, const world_interface& w, const parallel_settings& s)
+    : cam(c),
+      world(w),
+      settings(s),
+      width(c.image_width),
+      pixels(static_cast<std::int64_t>(c.image_width) * c.image_height),
+      helper_count(s.threads - 1),
+      pieces(static_cast<int>(std::clamp<std::int64_t>((helper_count + 2) / 4, 1, max_pieces))),
+      longest_chain(static_cast<std::uint32_t>(
+          std::min(4 * std::max(c.samples_per_pixel, 0) / pieces + static_cast<int>(overlap) + 16, 1024))),
+      start_of(static_cast<std::size_t>(pixels) + 1),
+      error_sum(static_cast<std::size_t>(pixels) + 1),
+      slots(static_cast<std::size_t>(slot_count * pieces)),
+      ranges(static_cast<std::size_t>(slot_count)),
+      stream(continue_sequence(), s.threads) {
+    start_of[0] = stream.origin();
+    stream.reader_at(0).keep_from(stream.origin());
+    maker = std::thread([this] {
+        try {
+            stream.make_until_stopped();
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    });
+    for (int k = 1; k < s.threads; ++k) helpers.emplace_back([this, k] { help(k); });
+}
+
+parallel_render::~parallel_render() {
+    stop_all();
+    for (std::thread& helper : helpers) helper.join();
+    maker.join();
+    draw_own_sequence();
+}
+
+void parallel_render::stop_all() {
+    stopping.value.store(true);
+    stream.stop();
+}
+
+void parallel_render::fail(std::exception_ptr error) {
+    {
+        const std::lock_guard<std::mutex> hold(failure_lock);
+        if (!failure) failure = error;
+    }
+    stop_all();
+}
+
+parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
+    parallel_stats stats;
+    shared_random_stream::reader& chain_reader = stream.reader_at(0);
+    draw_from_blocks(chain_reader, start_of[0]);
+    tile_candidates tiles(cam, world);
+    out.begin(cam.image_width, cam.image_height);
+
+    clock_type::time_point pixel_start = settings.timed ? clock_type::now() : clock_type::time_point{};
+    for (int j = 0; j < cam.image_height; ++j) {
+        log << "\rScanlines remaining: " << (cam.image_height - j) << ' ' << std::flush;
+        for (int i = 0; i < cam.image_width; ++i) {
+            const std::int64_t q = static_cast<std::int64_t>(j) * width + i;
+            const pixel_results* const pixel_slots = slots_of(q);
+            const bundle_candidates* candidates = nullptr;
+            bool asked = false;
+            // Per piece: whether its chain is published for q, the first of
+            // its samples not passed, and how many were published when last
+            // looked (a look costs, since the helper may be writing there).
+            bool seen[max_pieces] = {};
+            std::uint32_t cursor[max_pieces] = {}, known[max_pieces] = {};
+            int piece_at = 0;  // the earliest piece that may hold the chain's position
+            std::uint64_t position = start_of[static_cast<std::size_t>(q)];
+            int traced = 0;
+            vec3 color_sum(0, 0, 0);
+            for (int sample = 0; sample < cam.samples_per_pixel; ++sample) {
+                bool found = false;
+                for (int piece = piece_at; piece < pieces; ++piece) {
+                    const pixel_results& slot = pixel_slots[piece];
+                    if (!seen[piece]) {
+                        if (slot.pixel.load(std::memory_order_acquire) != q) continue;
+                        seen[piece] = true;
+                    }
+                    if (slot.starts[0] > position) break;  // and so do the later pieces
+                    std::uint32_t& k = cursor[piece];
+                    std::uint32_t& n = known[piece];
+                    if (k >= n || slot.starts[n] <= position) n = slot.count.load(std::memory_order_acquire);
+                    while (k < n && slot.starts[k] < position) ++k;
+                    if (k < n && slot.starts[k] == position) {
+                        if (k + 8 < n) __builtin_prefetch(&slot.colors[k + 8]);
+                        color_sum += slot.colors[k];
+                        position = slot.starts[++k];
+                        piece_at = piece;
+                        found = true;
+                        break;
+                    }
+                }
+                if (found) continue;
+                if (!asked) {
+                    candidates = tiles.for_pixel(i, j);
+                    asked = true;
+                }
+                seek_draw(position);
+                color_sum += cam.sample_pixel(i, j, world, candidates);
+                position = random_values_taken();
+                ++traced;
+            }
+            out.pixel(cam.sample_weight * color_sum);
+            stats.reused += static_cast<std::uint64_t>(cam.samples_per_pixel - traced);
+            if (settings.timed) {
+                const clock_type::time_point now = clock_type::now();
+                if (traced == 0) {
+                    ++stats.whole_pixels;
+                    stats.whole_pixel_seconds += std::chrono::duration<double>(now - pixel_start).count();
+                }
+                pixel_start = now;
+            }
+            start_of[static_cast<std::size_t>(q + 1)] = position;
+            error_sum[static_cast<std::size_t>(q + 1)] =
+                error_sum[static_cast<std::size_t>(q)] +
+                (q == 0 ? 0.0
+                        : static_cast<double>(draws_of(q)) - static_cast<double>(guess_of(q, q)));
+            finished.value.store(q + 1, std::memory_order_release);
+            chain_reader.keep_from(position);
+            if (stopping.value.load(std::memory_order_relaxed)) {
+                const std::lock_guard<std::mutex> hold(failure_lock);
+                if (failure) std::rethrow_exception(failure);
+            }
+        }
+    }
+    out.end();
+    log << "\rDone.                  \n";
+    stats.samples = static_cast<std::uint64_t>(pixels) * static_cast<std::uint64_t>(cam.samples_per_pixel);
+    stats.helper_samples = helper_samples.value.load();
+    return stats;
+}
+
+void parallel_render::help(int reader_index) {
+    try {
+        shared_random_stream::reader& reader = stream.reader_at(reader_index);
+        draw_from_blocks(reader, stream.origin());
+        tile_candidates tiles(cam, world);
+        std::int64_t item = 0;
+        std::int64_t gap = 1;  // how far the chain moves on while this helper traces a piece
+        while (claim(item, gap, reader)) {
+            const std::int64_t q = item / pieces;
+            const int piece = static_cast<int>(item % pieces);
+            const std::int64_t done = finished.value.load(std::memory_order_acquire);
+            if (done >= q) continue;
+            guessed_range range{0, 0};
+            if (piece == 0) {
+                range = guess_range(q, done);
+                pixel_range& shared = ranges[static_cast<std::size_t>(q % slot_count)];
+                shared.pixel.store(-1, std::memory_order_relaxed);
+                std::atomic_thread_fence(std::memory_order_release);
+                shared.from.store(range.from, std::memory_order_relaxed);
+                shared.to.store(range.to, std::memory_order_relaxed);
+                shared.pixel.store(q, std::memory_order_release);
+            } else if (!range_of(q, range)) {
+                continue;
+            }
+            pixel_results& slot = slot_for(q, piece);
+            // A slot still written by a helper that the chain overtook is
+            // left to it; this piece is then left to the chain.
+            if (slot.busy.exchange(true, std::memory_order_acquire)) continue;
+            if (!slot.starts) {  // the first use of the slot
+                slot.starts.reset(new std::uint64_t[longest_chain + 1]);
+                slot.colors.reset(new vec3[longest_chain]);
+            }
+            try {
+                trace_piece(q, piece, range, tiles, slot);
+            } catch (const random_stream_unavailable&) {
+                // Fell behind the stream's oldest block, or told to stop.
+            }
+            slot.busy.store(false, std::memory_order_release);
+            const std::int64_t moved = finished.value.load(std::memory_order_relaxed) - done;
+            gap = (gap + moved + 2) / 2;
+        }
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+// Pixel q's range as the helper of its first piece guessed it; waits for it,
+// and gives up once the chain is past q or the render stops.
+bool parallel_render::range_of(std::int64_t q, guessed_range& range) {
+    const pixel_range& shared = ranges[static_cast<std::size_t>(q % slot_count)];
+    for (;;) {
+        if (stopping.value.load(std::memory_order_relaxed) ||
+            finished.value.load(std::memory_order_relaxed) >= q)
+            return false;
+        if (settings.helper_pause) settings.helper_pause();
+        if (shared.pixel.load(std::memory_order_acquire) == q) {
+            range.from = shared.from.load(std::memory_order_relaxed);
+            range.to = shared.to.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (shared.pixel.load(std::memory_order_relaxed) == q) return true;
+        }
+        std::this_thread::yield();
+    }
+}
+
+// The next piece that no helper has taken, of a pixel at least `gap` ahead
+// of the chain and not too far beyond; waits while there is none, holding no
+// block of the stream meanwhile (the chain may need the stream to move on).
+// False once there is nothing left to do.
+bool parallel_render::claim(std::int64_t& item, std::int64_t gap, shared_random_stream::reader& reader) {
+    reader.release();
+    for (;;) {
+        if (stopping.value.load(std::memory_order_relaxed)) return false;
+        if (settings.helper_pause) settings.helper_pause();
+        const std::int64_t done = finished.value.load(std::memory_order_acquire);
+        if (done >= pixels) return false;
+        std::int64_t next = next_claim.value.load(std::memory_order_relaxed);
+        const std::int64_t wanted = std::max(next, (done + std::max<std::int64_t>(gap, 1)) * pieces);
+        const std::int64_t farthest =
+            done + std::min<std::int64_t>(gap + 3 * helper_count / pieces + 16, slot_count / 2);
+        // Nothing to guess from before the chain's first pixel.
+        if (done == 0 || wanted >= pixels * pieces || wanted >= (farthest + 1) * pieces) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (next_claim.value.compare_exchange_weak(next, wanted + 1, std::memory_order_relaxed)) {
+            item = wanted;
+            return true;
+        }
+    }
+}
+
+// Where the chain will enter pixel q and where it will leave it, guessed
+// once it has finished `done` pixels: from its position then, adding up
+// guess_of for the pixels between, and widened by the error that guesses
+// over as many pixels have had of late (their mean and spread).
+parallel_render::guessed_range parallel_render::guess_range(std::int64_t q, std::int64_t done) const {
+    auto error_over = [&](std::int64_t d, double& mean, double& deviation) {
+        double sum = 0, squares = 0;
+        std::int64_t measured = 0;
+        for (std::int64_t m = std::max<std::int64_t>(0, done - d - error_window); m + d <= done; ++m) {
+            const double e = error_sum[static_cast<std::size_t>(m + d)] - error_sum[static_cast<std::size_t>(m)];
+            sum += e;
+            squares += e * e;
+            ++measured;
+        }
+        if (measured < 2) {
+            mean = 0;
+            deviation = static_cast<double>(draws_of(done - 1)) * std::sqrt(static_cast<double>(d));
+            return;
+        }
+        mean = sum / static_cast<double>(measured);
+        deviation = std::sqrt(std::max(0.0, squares / static_cast<double>(measured) - mean * mean));
+    };
+
+    const std::uint64_t known = start_of[static_cast<std::size_t>(done)];
+    std::uint64_t entry = known;
+    for (std::int64_t k = done; k < q; ++k) entry += guess_of(k, done);
+    const std::uint64_t exit = entry + guess_of(q, done);
+
+    double mean_in, deviation_in, mean_out, deviation_out;
+    error_over(q - done, mean_in, deviation_in);
+    error_over(q + 1 - done, mean_out, deviation_out);
+    const double from = static_cast<double>(entry) + mean_in - spread * deviation_in;
+    const double to = static_cast<double>(exit) + mean_out + spread * deviation_out;
+    guessed_range range;
+    range.from = from > static_cast<double>(known) ? static_cast<std::uint64_t>(from) : known;
+    range.to = to > static_cast<double>(range.from) ? static_cast<std::uint64_t>(to) : range.from;
+    return range;
+}
+
+// Whether `position` starts a sample of the chain published in `slot` for
+// pixel q, or is where its last published sample leaves the stream; cursor
+// remembers how far along the chain the previous, earlier, position was.
+bool parallel_render::seen_in(const pixel_results& slot, std::int64_t q, std::uint64_t position,
+                              std::uint32_t& cursor) const {
+    if (slot.pixel.load(std::memory_order_acquire) != q) return false;
+    const std::uint32_t n = slot.count.load(std::memory_order_acquire);
+    while (cursor < n && slot.starts[cursor] < position) ++cursor;
+    return slot.starts[cursor] == position;
+}
+
+// Traces one piece of pixel q's guessed range as a chain, publishing each
+// sample as it is done: from the piece's first position on, past its end
+// until it runs into the chain of the next piece (or, for the last piece,
+// past the range), or until the chain finishes q (what is not published by
+// then is of no use) or the render stops.
+void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range& range,
+                                  tile_candidates& tiles, pixel_results& slot) {
+    const std::uint64_t span = range.to - range.from;
+    const std::uint64_t begin = range.from + span * static_cast<std::uint64_t>(piece) / static_cast<std::uint64_t>(pieces);
+    const std::uint64_t end = range.from + span * static_cast<std::uint64_t>(piece + 1) / static_cast<std::uint64_t>(pieces);
+    const bool last = piece + 1 == pieces;
+    const int i = static_cast<int>(q % width), j = static_cast<int>(q / width);
+    const bundle_candidates* const candidates = tiles.for_pixel(i, j);
+
+    slot.count.store(0, std::memory_order_relaxed);
+    slot.starts[0] = begin;
+    slot.pixel.store(q, std::memory_order_release);
+    seek_draw(begin);
+    std::uint32_t traced = 0, beyond = 0, cursor = 0;
+    for (std::uint64_t position = begin; traced < longest_chain;) {
+        if (position >= end) {
+            if (last ? position > range.to
+                     : (seen_in(slot_for(q, piece + 1), q, position, cursor) || ++beyond > overlap))
+                break;
+        }
+        if (stopping.value.load(std::memory_order_relaxed) ||
+            finished.value.load(std::memory_order_relaxed) > q)
+            break;
+        if (settings.helper_pause) settings.helper_pause();
+        slot.colors[traced] = cam.sample_pixel(i, j, world, candidates);
+        position = random_values_taken();
+        slot.starts[traced + 1] = position;
+        slot.count.store(++traced, std::memory_order_release);
+    }
+    helper_samples.value.fetch_add(traced, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+parallel_stats render_in_parallel(camera& cam, const world_interface& world, pixel_sink& out,
+                                  std::ostream& log, const parallel_settings& settings) {
+    cam.initialize();
+    if (settings.threads <= 1) {
+        cam.render(world, out, log);
+        parallel_stats stats;
+        stats.samples = static_cast<std::uint64_t>(cam.image_width) *
+                        static_cast<std::uint64_t>(cam.image_height) *
+                        static_cast<std::uint64_t>(cam.samples_per_pixel);
+        return stats;
+    }
+    parallel_render render(cam, world, settings);
+    return render.run(out, log);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The render loop on many threads, writing the very pixels of the loop on one.
+//
+// A sample's colour and the number of draws it takes depend only on its
+// pixel and on the stream position at which it starts. The calling thread
+// follows the program's own chain of samples, pixel after pixel, exactly as
+// camera::render does; helper threads trace the samples of pixels ahead of
+// it from positions that they guess, and publish each result under its key,
+// (pixel, position). The chain takes a published result only where the key
+// is its own, and traces every other sample itself, so the picture is the
+// serial one by construction, whatever the helpers guess or however they are
+// scheduled. See docs/design.md, "Rendering on many threads".
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+
+class camera;
+class pixel_sink;
+class world_interface;
+
+struct parallel_settings {
+    // Threads that trace, the calling one included; 1 is camera::render
+    // itself. The thread that makes the random stream is not counted.
+    int threads = 1;
+    // Whether to time the pixels that the chain takes whole (parallel_stats).
+    bool timed = false;
+    // Called by every helper before each sample it traces and each pixel it
+    // takes on: a test's way to shake the schedule.
+    std::function<void()> helper_pause;
+};
+
+struct parallel_stats {
+    std::uint64_t samples = 0;         // of the picture
+    std::uint64_t reused = 0;          // taken ready-made by the chain
+    std::uint64_t helper_samples = 0;  // traced by the helpers, taken or not
+    std::uint64_t whole_pixels = 0;    // pixels whose every sample was taken ready-made
+    double whole_pixel_seconds = 0;    // the chain's time in those pixels, when timed
+};
+
+// Renders as camera::render(world, out, log) does, with the same pixels,
+// progress text and failures, on settings.threads threads. An exception in
+// any thread stops them all, and the first one is thrown here once they are
+// joined. Afterwards this thread's own random sequence stands where the
+// render started.
+parallel_stats render_in_parallel(camera& cam, const world_interface& world, pixel_sink& out,
+                                  std::ostream& log, const parallel_settings& settings);
