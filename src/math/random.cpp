@@ -4,19 +4,19 @@
 
 namespace random_detail {
 
-MINIPATH_CONSTANT_INIT MP_TLS source_kind kind = source_kind::undecided;
+MINIPATH_CONSTANT_INIT thread_local source_kind kind = source_kind::undecided;
 // Constant-initialised (its constructor is constexpr), so that it holds no
 // values even for a draw made before dynamic initialisation; the first draw
 // seeds and chooses it.
-MINIPATH_CONSTANT_INIT MP_TLS additive_feedback_generator fast_copy(
+MINIPATH_CONSTANT_INIT thread_local additive_feedback_generator fast_copy(
     additive_feedback_generator::unseeded);
 
 namespace {
 
-MINIPATH_CONSTANT_INIT MP_TLS random_source* replacement = nullptr;
-MINIPATH_CONSTANT_INIT MP_TLS bool seeded = false;  // fast_copy, for this thread
+MINIPATH_CONSTANT_INIT thread_local random_source* replacement = nullptr;
+MINIPATH_CONSTANT_INIT thread_local bool seeded = false;  // fast_copy, for this thread
 // This thread's own copy of rand while it draws from blocks.
-MINIPATH_CONSTANT_INIT MP_TLS additive_feedback_generator own_copy(
+MINIPATH_CONSTANT_INIT thread_local additive_feedback_generator own_copy(
     additive_feedback_generator::unseeded);
 
 // The kind that draws fall back to when no replacement is installed: decided

@@ -24,9 +24,6 @@
 // The hot path reads thread-local state. Declared constant-initialised, so
 // that other files reach it directly rather than through a call that first
 // checks whether it needs initialising.
-#ifndef MP_TLS
-#define MP_TLS thread_local
-#endif
 #if defined(__clang__)
 #define MINIPATH_CONSTANT_INIT __attribute__((require_constant_initialization))
 #elif defined(__GNUC__)
@@ -106,8 +103,8 @@ void allow_fast_random(bool allowed);
 namespace random_detail {
 // blocks: fast_copy reads another thread's blocks (draw_from_blocks).
 enum class source_kind : unsigned char { undecided, fast_copy, c_library, replaced, blocks };
-extern MINIPATH_CONSTANT_INIT MP_TLS source_kind kind;
-extern MINIPATH_CONSTANT_INIT MP_TLS additive_feedback_generator fast_copy;
+extern MINIPATH_CONSTANT_INIT thread_local source_kind kind;
+extern MINIPATH_CONSTANT_INIT thread_local additive_feedback_generator fast_copy;
 int next_slow();
 }  // namespace random_detail
 
