@@ -76,7 +76,7 @@ private:
     guessed_range guess_range(std::int64_t q, std::int64_t done) const;
     bool range_of(std::int64_t q, guessed_range& range);
     void trace_piece(std::int64_t q, int piece, const guessed_range& range, tile_candidates& tiles,
-                     pixel_results& slot);
+                     pixel_results& slot, shared_random_stream::reader& reader);
     bool seen_in(const pixel_results& slot, std::int64_t q, std::uint64_t position,
                  std::uint32_t& cursor) const;
     void stop_all();
@@ -289,7 +289,7 @@ void parallel_render::help(int reader_index) {
                 slot.colors.reset(new vec3[longest_chain]);
             }
             try {
-                trace_piece(q, piece, range, tiles, slot);
+                trace_piece(q, piece, range, tiles, slot, reader);
             } catch (const random_stream_unavailable&) {
                 // Fell behind the stream's oldest block, or told to stop.
             }
@@ -404,7 +404,8 @@ bool parallel_render::seen_in(const pixel_results& slot, std::int64_t q, std::ui
 // past the range), or until the chain finishes q (what is not published by
 // then is of no use) or the render stops.
 void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range& range,
-                                  tile_candidates& tiles, pixel_results& slot) {
+                                  tile_candidates& tiles, pixel_results& slot,
+                                  shared_random_stream::reader& reader) {
     const std::uint64_t span = range.to - range.from;
     const std::uint64_t begin = range.from + span * static_cast<std::uint64_t>(piece) / static_cast<std::uint64_t>(pieces);
     const std::uint64_t end = range.from + span * static_cast<std::uint64_t>(piece + 1) / static_cast<std::uint64_t>(pieces);
@@ -429,6 +430,7 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
         if (settings.helper_pause) settings.helper_pause();
         slot.colors[traced] = cam.sample_pixel(i, j, world, candidates);
         position = random_values_taken();
+        reader.keep_from(position);  // a chain only goes on, so the stream may too
         slot.starts[traced + 1] = position;
         slot.count.store(++traced, std::memory_order_release);
     }

@@ -41,7 +41,8 @@ struct parallel_stats {
 // Renders as camera::render(world, out, log) does, with the same pixels,
 // progress text and failures, on settings.threads threads. An exception in
 // any thread stops them all, and the first one is thrown here once they are
-// joined. Afterwards this thread's own random sequence stands where the
-// render started.
+// joined. On more than one thread, the render draws from a stream that
+// continues this thread's sequence, and this thread's own copy of rand
+// stays where the render started.
 parallel_stats render_in_parallel(camera& cam, const world_interface& world, pixel_sink& out,
                                   std::ostream& log, const parallel_settings& settings);

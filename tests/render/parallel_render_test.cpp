@@ -1,0 +1,204 @@
+#include "render/parallel_render.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "accel/sphere_grid.h"
+#include "demo_scene.h"
+#include "math/random.h"
+#include "render/camera.h"
+#include "render/output_error.h"
+#include "render/pixel_sink.h"
+#include "scene/hittable_list.h"
+
+namespace {
+
+// Every pixel's average, as bits, and the order in which they came.
+class averages final : public pixel_sink {
+public:
+    void begin(int w, int h) override {
+        width = w;
+        height = h;
+    }
+    void pixel(const vec3& average) override {
+        for (int c = 0; c < 3; ++c) {
+            std::uint64_t bits;
+            const double value = average[c];
+            std::memcpy(&bits, &value, sizeof bits);
+            values.push_back(bits);
+        }
+    }
+    void end() override { ended = true; }
+
+    int width = 0, height = 0;
+    bool ended = false;
+    std::vector<std::uint64_t> values;
+};
+
+// A sink that fails at one pixel, as a full disk would.
+class failing_sink final : public pixel_sink {
+public:
+    explicit failing_sink(int at) : fail_at(at) {}
+    void begin(int, int) override {}
+    void pixel(const vec3&) override {
+        if (++pixels == fail_at) throw output_error("cannot write the image: No space left on device");
+    }
+    void end() override {}
+
+private:
+    int fail_at;
+    int pixels = 0;
+};
+
+struct render_result {
+    averages pixels;
+    std::string log;
+    parallel_stats stats;
+};
+
+// The demonstration, reduced, from the sequence's first value: the scene
+// takes the first draws, as in the program, then the render.
+struct reduced_demonstration {
+    explicit reduced_demonstration(int width = 48, int samples = 6) {
+        restart_random_sequence();
+        build_demo_scene(world);
+        configure_demo_camera(cam);
+        cam.image_width = width;
+        cam.samples_per_pixel = samples;
+        cam.max_bounces = 8;
+        grid = std::make_unique<sphere_grid>(world);
+    }
+
+    render_result serial() {
+        render_result r;
+        std::ostringstream log;
+        cam.render(*grid, r.pixels, log);
+        r.log = log.str();
+        return r;
+    }
+
+    render_result parallel(const parallel_settings& settings) {
+        render_result r;
+        std::ostringstream log;
+        r.stats = render_in_parallel(cam, *grid, r.pixels, log, settings);
+        r.log = log.str();
+        return r;
+    }
+
+    hittable_list world;
+    camera cam;
+    std::unique_ptr<sphere_grid> grid;
+};
+
+parallel_settings on(int threads, std::function<void()> pause = {}) {
+    parallel_settings settings;
+    settings.threads = threads;
+    settings.helper_pause = std::move(pause);
+    return settings;
+}
+
+// One picture with the copy of rand and one with rand itself (which the
+// stream's maker then calls): every thread count gives the serial bits and
+// the same progress text. On more than one thread, the render's draws are
+// the stream's, and this thread's copy of rand stays where it was.
+TEST(render_in_parallel, every_thread_count_gives_the_serial_pixels) {
+    for (const bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "copy of rand" : "rand itself");
+        allow_fast_random(fast);
+        const render_result expected = reduced_demonstration().serial();
+        ASSERT_TRUE(expected.pixels.ended);
+        for (const int threads : {1, 2, 3, 4, 7, 16, 64}) {
+            SCOPED_TRACE(threads);
+            reduced_demonstration demo;
+            const std::uint64_t before = random_values_taken();
+            const render_result got = demo.parallel(on(threads));
+            EXPECT_EQ(got.pixels.values, expected.pixels.values);
+            EXPECT_EQ(got.pixels.width, expected.pixels.width);
+            EXPECT_EQ(got.pixels.height, expected.pixels.height);
+            EXPECT_TRUE(got.pixels.ended);
+            EXPECT_EQ(got.log, expected.log);
+            EXPECT_EQ(got.stats.samples, expected.pixels.values.size() / 3 * 6);
+            EXPECT_LE(got.stats.reused, got.stats.samples);
+            if (fast && threads > 1) {
+                EXPECT_EQ(random_values_taken(), before);
+            }
+        }
+    }
+    allow_fast_random(true);
+}
+
+// Helpers that stall at random moments, for random times, in every place
+// where they may wait or trace, under several schedules: the helpers' work
+// then arrives late, early or not at all, and the picture stays the serial
+// one.
+TEST(render_in_parallel, shaken_schedules_give_the_serial_pixels) {
+    const render_result expected = reduced_demonstration(40, 5).serial();
+    for (unsigned schedule = 1; schedule <= 6; ++schedule) {
+        SCOPED_TRACE(schedule);
+        std::atomic<unsigned> seeds{schedule * 7919u};
+        auto pause = [&seeds] {
+            thread_local std::minstd_rand pick(seeds.fetch_add(1));
+            const auto roll = pick() % 100;
+            if (roll < 2) {
+                std::this_thread::sleep_for(std::chrono::microseconds(pick() % 3000));
+            } else if (roll < 10) {
+                std::this_thread::yield();
+            }
+        };
+        reduced_demonstration demo(40, 5);
+        const render_result got = demo.parallel(on(2 + static_cast<int>(schedule % 3) * 4, pause));
+        EXPECT_EQ(got.pixels.values, expected.pixels.values);
+    }
+}
+
+// The helpers do take part: on a picture large enough to get ahead, some
+// samples are taken ready-made, and none beyond what the helpers traced.
+TEST(render_in_parallel, helpers_do_take_part) {
+    reduced_demonstration demo(120, 10);
+    const render_result got = demo.parallel(on(4));
+    EXPECT_GT(got.stats.reused, 0u);
+    EXPECT_LE(got.stats.reused, got.stats.helper_samples);
+}
+
+// A failure to write, from the calling thread's sink, and an exception in a
+// helper both end the render: the first is thrown here once every thread is
+// joined, and that happens promptly (the helpers look at the stop between
+// samples, and the stream's maker between blocks).
+TEST(render_in_parallel, a_failure_in_any_thread_ends_every_thread) {
+    using clock_type = std::chrono::steady_clock;
+    {
+        reduced_demonstration demo(120, 10);
+        failing_sink out(300);
+        std::ostringstream log;
+        const clock_type::time_point start = clock_type::now();
+        EXPECT_THROW(render_in_parallel(demo.cam, *demo.grid, out, log, on(8)), output_error);
+        EXPECT_LT(clock_type::now() - start, std::chrono::seconds(1));
+    }
+    {
+        struct helper_failure : std::runtime_error {
+            using std::runtime_error::runtime_error;
+        };
+        std::atomic<int> pauses{0};
+        auto pause = [&pauses] {
+            if (pauses.fetch_add(1) == 1000) throw helper_failure("a helper failed");
+        };
+        reduced_demonstration demo(120, 10);
+        averages out;
+        std::ostringstream log;
+        EXPECT_THROW(render_in_parallel(demo.cam, *demo.grid, out, log, on(3, pause)), helper_failure);
+        EXPECT_FALSE(out.ended);
+    }
+}
+
+}  // namespace
