@@ -5,7 +5,7 @@
 # Exactness is a property of the build, so each new compiler, flag,
 # optimisation level or processor is a new chance to lose it.
 #
-#   scripts/check_builds.sh [preset ...]     default: gcc-release gcc-debug gcc-native clang-release sanitize
+#   scripts/check_builds.sh [preset ...]     default: gcc-release gcc-debug gcc-native clang-release sanitize thread-sanitizer
 #
 # Each configuration runs its CMake workflow preset (configure, build, every
 # test), then renders a reduced picture and its unquantised averages with
@@ -22,6 +22,7 @@
 #   REDUCED      arguments of render_driver for the reduced picture: width,
 #                samples, bounces (default "160 8 10")
 #   JOBS         parallel build jobs and tests (default: the processors here)
+#   THREADS      threads of the parallel reduced render (default 4)
 #
 # Prints a table of configuration, test result, picture and its SHA-256, and
 # whether it equals the default build's, then the line "configurations: N passed,
@@ -31,16 +32,18 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 reference=gcc-release
-all_presets=(gcc-release gcc-debug gcc-native clang-release sanitize)
+all_presets=(gcc-release gcc-debug gcc-native clang-release sanitize thread-sanitizer)
 full_render=${FULL_RENDER:-native}
 reduced=${REDUCED:-160 8 10}
 jobs=${JOBS:-$(nproc)}
+threads=${THREADS:-4}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
 
 # The sanitizer build stops at its first report, in ctest (its test preset says
 # so too) and in the renders below.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 selected() {  # selected PRESET: whether FULL_RENDER selects PRESET
     case " $full_render " in
@@ -69,7 +72,7 @@ for preset in "${order[@]}"; do
     selected "$preset" && reference_full=true
 done
 
-declare -A tests_result full_sha reduced_sha raw_sha problems
+declare -A tests_result full_sha reduced_sha raw_sha threads_sha problems
 
 step() {  # step PRESET NAME COMMAND...: runs COMMAND with its output in the preset's log
     local preset=$1 name=$2
@@ -102,6 +105,7 @@ for preset in "${order[@]}"; do
     full_sha[$preset]="-"
     reduced_sha[$preset]="-"
     raw_sha[$preset]="-"
+    threads_sha[$preset]="-"
     problems[$preset]=0
     tests_result[$preset]="passed"
     if ! step "$preset" workflow cmake --workflow --preset "$preset"; then
@@ -116,6 +120,9 @@ for preset in "${order[@]}"; do
     # The same render's unquantised averages, which the 8-bit image would hide.
     # shellcheck disable=SC2046,SC2086
     raw_sha[$preset]=$(render "$preset" raw $(runner "$preset") "build-$preset/tests/render_driver" --raw $reduced)
+    # Those averages again, on several threads.
+    # shellcheck disable=SC2046,SC2086
+    threads_sha[$preset]=$(render "$preset" threads $(runner "$preset") "build-$preset/tests/render_driver" --raw --threads "$threads" $reduced)
     if selected "$preset" || { [[ $preset == "$reference" ]] && $reference_full; }; then
         # shellcheck disable=SC2046
         full_sha[$preset]=$(render "$preset" full $(runner "$preset") "build-$preset/minipath")
@@ -137,16 +144,20 @@ compare() {  # compare PRESET SHA REFERENCE_SHA
 }
 
 echo
-echo "Full picture: minipath; reduced: render_driver $reduced; raw: its unquantised averages (--raw)"
+echo "Full picture: minipath; reduced: render_driver $reduced; raw: its unquantised averages (--raw);"
+echo "threads: the raw averages on $threads threads (--threads $threads), against the default build's serial ones"
 printf '%-14s %-10s %-8s %-64s %s\n' configuration tests picture "image SHA-256" "vs $reference"
 for preset in "${order[@]}"; do
-    for picture in full reduced raw; do
+    for picture in full reduced raw threads; do
+        compared=$preset
         case $picture in
             full) sha=${full_sha[$preset]} reference_sha=${full_sha[$reference]} ;;
             reduced) sha=${reduced_sha[$preset]} reference_sha=${reduced_sha[$reference]} ;;
             raw) sha=${raw_sha[$preset]} reference_sha=${raw_sha[$reference]} ;;
+            # Compared with the serial averages, the reference's own included.
+            threads) sha=${threads_sha[$preset]} reference_sha=${raw_sha[$reference]} compared=threads ;;
         esac
-        verdict=$(compare "$preset" "$sha" "$reference_sha")
+        verdict=$(compare "$compared" "$sha" "$reference_sha")
         [[ $verdict == DIFFERENT || $verdict == unknown || $sha == *FAILED* ]] &&
             problems[$preset]=1
         printf '%-14s %-10s %-8s %-64s %s\n' "$preset" "${tests_result[$preset]}" "$picture" \
