@@ -1,10 +1,12 @@
 #pragma once
 // `minipath-tools render`: the demonstration picture, the very bytes that
 // minipath writes, as PPM or PNG, to standard output or safely to a file,
-// with progress on standard error.
+// with progress on standard error, on as many threads as asked.
 
+#include <ostream>
 #include <string>
 
+#include "render/parallel_render.h"
 #include "subcommand.h"
 
 enum class image_format { ppm, png };
@@ -13,6 +15,15 @@ enum class image_format { ppm, png };
 // the one the output's name asks for: PNG for a name ending in ".png" in
 // any case, PPM for every other name and for standard output.
 image_format format_for(const std::string& format_option, const std::string& output);
+
+// The cores that this process may run on: the CPUs of its affinity mask
+// (as taskset or a container's cpuset leaves it), not all the machine's.
+int cores_available();
+
+// What --stats prints once the picture is done, a figure a line: how many
+// threads traced, and, with helpers, how much of their work the main thread
+// took and what taking it cost.
+void write_stats(std::ostream& out, const parallel_stats& stats, int threads, int samples_per_pixel);
 
 class render_command final : public subcommand {
 public:
@@ -24,4 +35,6 @@ private:
     std::string format;  // empty: from the output's name
     bool plain_progress = false;
     bool quiet = false;
+    int threads = 0;  // 0: cores_available()
+    bool stats = false;
 };
