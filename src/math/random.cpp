@@ -141,8 +141,6 @@ void draw_from_blocks(block_source& source, std::uint64_t position) {
     kind = source_kind::blocks;
 }
 
-void seek_draw(std::uint64_t position) { random_detail::fast_copy.seek(position); }
-
 void draw_own_sequence() {
     using namespace random_detail;
     if (kind != source_kind::blocks) return;

@@ -64,8 +64,12 @@ std::uint64_t random_values_taken();
 // give them, look-ahead included, until draw_own_sequence(). A draw whose
 // block the source cannot give throws what the source throws.
 void draw_from_blocks(block_source& source, std::uint64_t position);
-// While drawing from blocks: the next draw is the value at `position`.
-void seek_draw(std::uint64_t position);
+// While drawing from blocks: the next draw is the value at `position`
+// (seek_draw), and the position of the next draw (drawn_position, which
+// random_values_taken also gives). Both inline, for loops that alternate
+// between drawing and jumping ahead.
+inline void seek_draw(std::uint64_t position);
+inline std::uint64_t drawn_position();
 // Back to this thread's own source, where draw_from_blocks left it.
 void draw_own_sequence();
 
@@ -158,6 +162,9 @@ inline const std::uint32_t* peek_random_values(int count) {
     return fast_copy.peek_ready_block(count);
 }
 inline void take_peeked_values(int count) { random_detail::fast_copy.drop_ready(count); }
+
+inline void seek_draw(std::uint64_t position) { random_detail::fast_copy.seek(position); }
+inline std::uint64_t drawn_position() { return random_detail::fast_copy.taken(); }
 
 // A draw r in [0, 1) mapped to [min, max): (r * (max - min)) + min, the
 // width taken first. (The last addition may round up to max itself for some

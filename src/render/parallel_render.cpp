@@ -72,7 +72,7 @@ private:
     static constexpr std::uint32_t overlap = 16;
 
     void help(int reader_index);
-    bool claim(std::int64_t& item, std::int64_t gap, shared_random_stream::reader& reader);
+    bool claim(std::int64_t& item, shared_random_stream::reader& reader);
     guessed_range guess_range(std::int64_t q, std::int64_t done) const;
     bool range_of(std::int64_t q, guessed_range& range);
     void trace_piece(std::int64_t q, int piece, const guessed_range& range, tile_candidates& tiles,
@@ -221,9 +221,9 @@ parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
                     candidates = tiles.for_pixel(i, j);
                     asked = true;
                 }
-                seek_draw(position);
+                if (drawn_position() != position) seek_draw(position);
                 color_sum += cam.sample_pixel(i, j, world, candidates);
-                position = random_values_taken();
+                position = drawn_position();
                 ++traced;
             }
             out.pixel(cam.sample_weight * color_sum);
@@ -262,8 +262,7 @@ void parallel_render::help(int reader_index) {
         draw_from_blocks(reader, stream.origin());
         tile_candidates tiles(cam, world);
         std::int64_t item = 0;
-        std::int64_t gap = 1;  // how far the chain moves on while this helper traces a piece
-        while (claim(item, gap, reader)) {
+        while (claim(item, reader)) {
             const std::int64_t q = item / pieces;
             const int piece = static_cast<int>(item % pieces);
             const std::int64_t done = finished.value.load(std::memory_order_acquire);
@@ -294,8 +293,6 @@ void parallel_render::help(int reader_index) {
                 // Fell behind the stream's oldest block, or told to stop.
             }
             slot.busy.store(false, std::memory_order_release);
-            const std::int64_t moved = finished.value.load(std::memory_order_relaxed) - done;
-            gap = (gap + moved + 2) / 2;
         }
     } catch (...) {
         fail(std::current_exception());
@@ -321,11 +318,11 @@ bool parallel_render::range_of(std::int64_t q, guessed_range& range) {
     }
 }
 
-// The next piece that no helper has taken, of a pixel at least `gap` ahead
-// of the chain and not too far beyond; waits while there is none, holding no
-// block of the stream meanwhile (the chain may need the stream to move on).
-// False once there is nothing left to do.
-bool parallel_render::claim(std::int64_t& item, std::int64_t gap, shared_random_stream::reader& reader) {
+// The next piece that no helper has taken, of a pixel ahead of the chain but
+// not too far ahead (the further, the worse the guess); waits while there is
+// none, holding no block of the stream meanwhile (the chain may need the
+// stream to move on). False once there is nothing left to do.
+bool parallel_render::claim(std::int64_t& item, shared_random_stream::reader& reader) {
     reader.release();
     for (;;) {
         if (stopping.value.load(std::memory_order_relaxed)) return false;
@@ -333,9 +330,8 @@ bool parallel_render::claim(std::int64_t& item, std::int64_t gap, shared_random_
         const std::int64_t done = finished.value.load(std::memory_order_acquire);
         if (done >= pixels) return false;
         std::int64_t next = next_claim.value.load(std::memory_order_relaxed);
-        const std::int64_t wanted = std::max(next, (done + std::max<std::int64_t>(gap, 1)) * pieces);
-        const std::int64_t farthest =
-            done + std::min<std::int64_t>(gap + 3 * helper_count / pieces + 16, slot_count / 2);
+        const std::int64_t wanted = std::max(next, (done + 1) * pieces);
+        const std::int64_t farthest = done + std::min<std::int64_t>(3 * helper_count / pieces + 16, slot_count / 2);
         // Nothing to guess from before the chain's first pixel.
         if (done == 0 || wanted >= pixels * pieces || wanted >= (farthest + 1) * pieces) {
             std::this_thread::yield();
@@ -429,7 +425,7 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
             break;
         if (settings.helper_pause) settings.helper_pause();
         slot.colors[traced] = cam.sample_pixel(i, j, world, candidates);
-        position = random_values_taken();
+        position = drawn_position();
         reader.keep_from(position);  // a chain only goes on, so the stream may too
         slot.starts[traced + 1] = position;
         slot.count.store(++traced, std::memory_order_release);

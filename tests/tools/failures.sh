@@ -2,9 +2,11 @@
 # When the picture cannot be written, render says so in one line naming the
 # file and the cause, exits with status 1 and leaves no file behind; and
 # promptly, not after rendering on into a destination that takes nothing. A
-# reader that goes away ends it by SIGPIPE, as it does minipath.
+# reader that goes away ends it by SIGPIPE, as it does minipath. Arguments
+# after the two executables go to every render (--threads 8).
 set -uo pipefail
-tools=${1:?usage: failures.sh path/to/minipath-tools path/to/minipath}
+tools=${1:?usage: failures.sh path/to/minipath-tools path/to/minipath [render options]}
+render_options=("${@:3}")
 source "$(dirname "$0")/common.sh"
 
 # A run that would not stop is ended after this long (a full render takes
@@ -33,14 +35,14 @@ expect_failure() {
 
 for format in ppm png; do
     expect_failure "$format, full disk" "cannot write the image to standard output: No space left on device" \
-        /dev/full timeout "$limit" "$tools" render --format "$format"
+        /dev/full timeout "$limit" "$tools" render "${render_options[@]}" --format "$format"
     check "$format, full disk: promptly (${taken} ms)" "$((taken < prompt_ms))" 1
     expect_failure "$format, closed standard output" "cannot write the image to standard output: Bad file descriptor" \
-        closed timeout "$limit" "$tools" render --format "$format"
+        closed timeout "$limit" "$tools" render "${render_options[@]}" --format "$format"
     check "$format, closed standard output: promptly (${taken} ms)" "$((taken < prompt_ms))" 1
 
     # A reader that stops early: the end by SIGPIPE (128 + 13), silently.
-    env --default-signal=PIPE timeout "$limit" "$tools" render --format "$format" 2> "$work/err" |
+    env --default-signal=PIPE timeout "$limit" "$tools" render "${render_options[@]}" --format "$format" 2> "$work/err" |
         head -c 100 > "$work/head"
     status=${PIPESTATUS[0]}
     check "$format, reader gone: ended by SIGPIPE" "$status" 141
@@ -50,7 +52,7 @@ for format in ppm png; do
     # With SIGPIPE ignored (as some shells and services start programs), the
     # write fails instead, and is reported like any other failure.
     status=0
-    ( trap '' PIPE; timeout "$limit" "$tools" render --format "$format" 2> "$work/err" | head -c 100 > /dev/null
+    ( trap '' PIPE; timeout "$limit" "$tools" render "${render_options[@]}" --format "$format" 2> "$work/err" | head -c 100 > /dev/null
       exit "${PIPESTATUS[0]}" ) || status=$?
     check "$format, reader gone, SIGPIPE ignored: status" "$status" 1
     check "$format, reader gone, SIGPIPE ignored: message" "$(cat "$work/err")" \
@@ -63,14 +65,14 @@ for format in ppm png; do
     mkdir "$dir"
     # shellcheck disable=SC2016  # the inner shell expands them
     expect_failure "$format, file size limit" "cannot write the image to $dir/picture.$format: File too large" \
-        /dev/null bash -c 'trap "" XFSZ; ulimit -f 100; exec timeout "$0" "$1" render -o "$2"' "$limit" "$tools" "$dir/picture.$format"
+        /dev/null bash -c 'trap "" XFSZ; ulimit -f 100; exec timeout "$0" "$@"' "$limit" "$tools" render "${render_options[@]}" -o "$dir/picture.$format"
     check "$format, file size limit: nothing left" "$(listing "$dir")" ""
 
     # The stderr a progress report goes to is a pipe that nobody reads: the
     # render ends by SIGPIPE and leaves no temporary file.
     dir="$work/progress-$format"
     mkdir "$dir"
-    { sleep 0.3; env --default-signal=PIPE timeout "$limit" "$tools" render --progress -o "$dir/picture.$format" \
+    { sleep 0.3; env --default-signal=PIPE timeout "$limit" "$tools" render "${render_options[@]}" --progress -o "$dir/picture.$format" \
         2>&1 > /dev/null; echo $? > "$work/status"; } | true
     check "$format, progress reader gone: ended by SIGPIPE" "$(cat "$work/status")" 141
     check "$format, progress reader gone: nothing left" "$(listing "$dir")" ""
@@ -79,13 +81,13 @@ done
 # Folders that cannot take the file: the message names the file as given.
 touch "$work/plain"
 expect_failure "missing folder" "cannot write the image to $work/missing/picture.ppm: No such file or directory" \
-    /dev/null timeout "$limit" "$tools" render -o "$work/missing/picture.ppm"
+    /dev/null timeout "$limit" "$tools" render "${render_options[@]}" -o "$work/missing/picture.ppm"
 check "missing folder: not made" "$(test -e "$work/missing" && echo made)" ""
 expect_failure "a file as folder" "cannot write the image to $work/plain/picture.ppm: Not a directory" \
-    /dev/null timeout "$limit" "$tools" render -o "$work/plain/picture.ppm"
+    /dev/null timeout "$limit" "$tools" render "${render_options[@]}" -o "$work/plain/picture.ppm"
 mkdir "$work/a folder"
 expect_failure "a folder as the file" "cannot write the image to $work/a folder: Is a directory" \
-    /dev/null timeout "$limit" "$tools" render -o "$work/a folder"
+    /dev/null timeout "$limit" "$tools" render "${render_options[@]}" -o "$work/a folder"
 check "a folder as the file: left as it was" "$(listing "$work/a folder")" ""
 
 # A folder this user cannot write. Root writes any folder, so there the
@@ -98,12 +100,12 @@ if [[ $EUID -eq 0 ]]; then
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 expect_failure "folder not writable" "cannot write the image to $work/locked/picture.ppm: Permission denied" \
-    /dev/null timeout "$limit" "${as_user[@]}" "$tools" render -o "$work/locked/picture.ppm"
+    /dev/null timeout "$limit" "${as_user[@]}" "$tools" render "${render_options[@]}" -o "$work/locked/picture.ppm"
 check "folder not writable: left empty" "$(listing "$work/locked")" ""
 
 # A device is written to, not replaced: a full one fails as standard output does.
 expect_failure "full device as the file" "cannot write the image to /dev/full: No space left on device" \
-    /dev/null timeout "$limit" "$tools" render -o /dev/full
+    /dev/null timeout "$limit" "$tools" render "${render_options[@]}" -o /dev/full
 check "full device as the file: promptly (${taken} ms)" "$((taken < prompt_ms))" 1
 check "full device as the file: still the device" "$(stat -c %F /dev/full)" "character special file"
 

@@ -2,9 +2,11 @@
 # SIGINT (Ctrl-C) and SIGTERM stop a render within a second: the temporary
 # file is removed and a file of that name keeps what it held, one line says
 # so, and the command ends by the signal (status 128 + its number). A SIGINT
-# that was ignored when the command started stays ignored.
+# that was ignored when the command started stays ignored. Arguments after
+# the two executables go to every render (--threads 8).
 set -uo pipefail
-tools=${1:?usage: interrupts.sh path/to/minipath-tools path/to/minipath}
+tools=${1:?usage: interrupts.sh path/to/minipath-tools path/to/minipath [render options]}
+render_options=("${@:3}")
 source "$(dirname "$0")/common.sh"
 
 # start_render DIR ARGS...: the render in the background, its standard
@@ -15,7 +17,7 @@ source "$(dirname "$0")/common.sh"
 start_render() {
     local dir=$1
     shift
-    env --default-signal=INT,TERM "$tools" render "$@" > "$dir/out" 2> "$dir/err" &
+    env --default-signal=INT,TERM "$tools" render "${render_options[@]}" "$@" > "$dir/out" 2> "$dir/err" &
     pid=$!
 }
 
@@ -100,7 +102,7 @@ check "SIGINT, waiting for a reader: the pipe is still one" "$(stat -c %F "$dir/
 # it; SIGTERM still does, and cleans up.
 dir="$work/ignored"
 mkdir -p "$dir/folder"
-env --ignore-signal=INT --default-signal=TERM "$tools" render -o "$dir/folder/picture.ppm" \
+env --ignore-signal=INT --default-signal=TERM "$tools" render "${render_options[@]}" -o "$dir/folder/picture.ppm" \
     > "$dir/out" 2> "$dir/err" &
 pid=$!
 wait_for 30 temporary_has_grown "$dir/folder"

@@ -28,7 +28,7 @@ check "--help: nothing on standard error" "$err" ""
 run render --help
 check "render --help: status" "$status" 0
 check "render --help: usage" "$(grep -c '^Usage: minipath-tools render \[OPTIONS\]$' "$work/out")" 1
-for option in "-o,--output FILE" "-f,--format ppm|png" "--progress" "-q,--quiet"; do
+for option in "-o,--output FILE" "-f,--format ppm|png" "--progress" "-q,--quiet" "--threads N" "--stats"; do
     check "render --help: $option" "$(grep -cF -- "  $option " "$work/out")" 1
 done
 check "render --help: nothing on standard error" "$err" ""
@@ -47,6 +47,11 @@ cases=(
     "render --output"           "--output: 1 required FILE missing"                 "$render_usage"
     "render -o a.ppm -o b.ppm"  "--output: At Most 1 required but received 2"       "$render_usage"
     "render --quiet --progress" "--progress excludes --quiet"                       "$render_usage"
+    "render --threads -1"       "--threads: '-1' is not a whole number from 0 to 1024"   "$render_usage"
+    "render --threads abc"      "--threads: 'abc' is not a whole number from 0 to 1024"  "$render_usage"
+    "render --threads 1.5"      "--threads: '1.5' is not a whole number from 0 to 1024"  "$render_usage"
+    "render --threads 1025"     "--threads: '1025' is not a whole number from 0 to 1024" "$render_usage"
+    "render --threads"          "--threads: 1 required N missing"                   "$render_usage"
 )
 mkdir "$work/cwd"
 cd "$work/cwd" || exit 1
@@ -61,5 +66,14 @@ for ((k = 0; k < ${#cases[@]}; k += 3)); do
     check "'$arguments': nothing rendered" "$out" ""
 done
 check "usage errors: no file written" "$(listing "$work/cwd")" ""
+
+# The ends of --threads' range are taken: the render starts, and fails only
+# at its first write, as any render onto a full device does.
+for threads in 0 1024; do
+    run render --threads "$threads" -o /dev/full
+    check "--threads $threads: taken, the write fails" "$status" 1
+    check "--threads $threads: the write's message" "$err" \
+        "minipath-tools: cannot write the image to /dev/full: No space left on device"
+done
 
 exit $((failures > 0))
