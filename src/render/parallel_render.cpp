@@ -29,6 +29,7 @@ struct alignas(64) pixel_results {
     std::atomic<std::int64_t> pixel{-1};  // the pixel whose chain is here, or -1
     std::atomic<std::uint32_t> count{0};
     std::atomic<bool> busy{false};  // a helper is writing here
+    std::uint64_t begin = 0;        // starts[0], apart from the lines being written
     std::unique_ptr<std::uint64_t[]> starts;
     std::unique_ptr<vec3[]> colors;
 };
@@ -72,7 +73,7 @@ private:
     static constexpr std::uint32_t overlap = 16;
 
     void help(int reader_index);
-    bool claim(std::int64_t& item, shared_random_stream::reader& reader);
+    bool claim(std::int64_t& item, std::int64_t gap, shared_random_stream::reader& reader);
     guessed_range guess_range(std::int64_t q, std::int64_t done) const;
     bool range_of(std::int64_t q, guessed_range& range);
     void trace_piece(std::int64_t q, int piece, const guessed_range& range, tile_candidates& tiles,
@@ -185,10 +186,11 @@ parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
             const pixel_results* const pixel_slots = slots_of(q);
             const bundle_candidates* candidates = nullptr;
             bool asked = false;
-            // Per piece: whether its chain is published for q, the first of
-            // its samples not passed, and how many were published when last
-            // looked (a look costs, since the helper may be writing there).
-            bool seen[max_pieces] = {};
+            // Per piece: where its chain begins (0: not seen published yet),
+            // the first of its samples not passed, and how many were
+            // published when last looked (a look costs, since the helper may
+            // be writing there).
+            std::uint64_t begins[max_pieces] = {};
             std::uint32_t cursor[max_pieces] = {}, known[max_pieces] = {};
             int piece_at = 0;  // the earliest piece that may hold the chain's position
             std::uint64_t position = start_of[static_cast<std::size_t>(q)];
@@ -198,17 +200,21 @@ parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
                 bool found = false;
                 for (int piece = piece_at; piece < pieces; ++piece) {
                     const pixel_results& slot = pixel_slots[piece];
-                    if (!seen[piece]) {
+                    if (begins[piece] == 0) {
                         if (slot.pixel.load(std::memory_order_acquire) != q) continue;
-                        seen[piece] = true;
+                        begins[piece] = slot.begin;
                     }
-                    if (slot.starts[0] > position) break;  // and so do the later pieces
+                    if (begins[piece] > position) break;  // and so do the later pieces
                     std::uint32_t& k = cursor[piece];
                     std::uint32_t& n = known[piece];
-                    if (k >= n || slot.starts[n] <= position) n = slot.count.load(std::memory_order_acquire);
-                    while (k < n && slot.starts[k] < position) ++k;
+                    if (k >= n || slot.starts[k] < position) {
+                        if (k >= n || slot.starts[n] <= position)
+                            n = slot.count.load(std::memory_order_acquire);
+                        // The first start not before the position, by halving.
+                        const std::uint64_t* const starts = slot.starts.get();
+                        k = static_cast<std::uint32_t>(std::lower_bound(starts + k, starts + n, position) - starts);
+                    }
                     if (k < n && slot.starts[k] == position) {
-                        if (k + 8 < n) __builtin_prefetch(&slot.colors[k + 8]);
                         color_sum += slot.colors[k];
                         position = slot.starts[++k];
                         piece_at = piece;
@@ -262,7 +268,8 @@ void parallel_render::help(int reader_index) {
         draw_from_blocks(reader, stream.origin());
         tile_candidates tiles(cam, world);
         std::int64_t item = 0;
-        while (claim(item, reader)) {
+        std::int64_t gap = 1;  // how far the chain went on while this helper traced its last piece
+        while (claim(item, gap, reader)) {
             const std::int64_t q = item / pieces;
             const int piece = static_cast<int>(item % pieces);
             const std::int64_t done = finished.value.load(std::memory_order_acquire);
@@ -293,6 +300,8 @@ void parallel_render::help(int reader_index) {
                 // Fell behind the stream's oldest block, or told to stop.
             }
             slot.busy.store(false, std::memory_order_release);
+            const std::int64_t moved = finished.value.load(std::memory_order_relaxed) - done;
+            gap = (gap + moved + 2) / 2;
         }
     } catch (...) {
         fail(std::current_exception());
@@ -322,7 +331,7 @@ bool parallel_render::range_of(std::int64_t q, guessed_range& range) {
 // not too far ahead (the further, the worse the guess); waits while there is
 // none, holding no block of the stream meanwhile (the chain may need the
 // stream to move on). False once there is nothing left to do.
-bool parallel_render::claim(std::int64_t& item, shared_random_stream::reader& reader) {
+bool parallel_render::claim(std::int64_t& item, std::int64_t gap, shared_random_stream::reader& reader) {
     reader.release();
     for (;;) {
         if (stopping.value.load(std::memory_order_relaxed)) return false;
@@ -330,8 +339,13 @@ bool parallel_render::claim(std::int64_t& item, shared_random_stream::reader& re
         const std::int64_t done = finished.value.load(std::memory_order_acquire);
         if (done >= pixels) return false;
         std::int64_t next = next_claim.value.load(std::memory_order_relaxed);
-        const std::int64_t wanted = std::max(next, (done + 1) * pieces);
-        const std::int64_t farthest = done + std::min<std::int64_t>(3 * helper_count / pieces + 16, slot_count / 2);
+        // A few helpers cannot keep up with the chain, and keep about as far
+        // ahead as it went while they traced their last piece, so that
+        // their pixels are ready when it comes; many can, and take the
+        // nearest pixels.
+        const std::int64_t ahead = std::clamp<std::int64_t>(gap / (1 + helper_count / 2), 1, slot_count / 4);
+        const std::int64_t wanted = std::max(next, (done + ahead) * pieces);
+        const std::int64_t farthest = done + std::min<std::int64_t>(ahead + 3 * helper_count / pieces + 16, slot_count / 2);
         // Nothing to guess from before the chain's first pixel.
         if (done == 0 || wanted >= pixels * pieces || wanted >= (farthest + 1) * pieces) {
             std::this_thread::yield();
@@ -411,6 +425,7 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
 
     slot.count.store(0, std::memory_order_relaxed);
     slot.starts[0] = begin;
+    slot.begin = begin;
     slot.pixel.store(q, std::memory_order_release);
     seek_draw(begin);
     std::uint32_t traced = 0, beyond = 0, cursor = 0;
