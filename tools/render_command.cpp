@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <thread>
 
@@ -168,6 +169,13 @@ render_result render_picture(const std::string& output, image_format format, pro
         if (file) file->discard();
         meter.interrupt();
         std::cerr << program << error.what() << std::endl;
+        return {1, 0};
+    } catch (const std::system_error& error) {
+        // The render's threads could not be started; those that were are
+        // joined by now.
+        if (file) file->discard();
+        meter.interrupt();
+        std::cerr << program << "cannot start the render's threads: " << error.code().message() << std::endl;
         return {1, 0};
     }
 }

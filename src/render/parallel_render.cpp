@@ -81,6 +81,7 @@ private:
     bool seen_in(const pixel_results& slot, std::int64_t q, std::uint64_t position,
                  std::uint32_t& cursor) const;
     void stop_all();
+    void join_all();
     void fail(std::exception_ptr error);
 
     std::uint64_t draws_of(std::int64_t k) const {
@@ -141,21 +142,32 @@ parallel_render::parallel_render(camera& c, const world_interface& w, const para
       stream(continue_sequence(), s.threads) {
     start_of[0] = stream.origin();
     stream.reader_at(0).keep_from(stream.origin());
-    maker = std::thread([this] {
-        try {
-            stream.make_until_stopped();
-        } catch (...) {
-            fail(std::current_exception());
-        }
-    });
-    for (int k = 1; k < s.threads; ++k) helpers.emplace_back([this, k] { help(k); });
+    // A thread that cannot be started (the process is out of them) ends
+    // those already started before the failure is thrown on.
+    try {
+        maker = std::thread([this] {
+            try {
+                stream.make_until_stopped();
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        });
+        for (int k = 1; k < s.threads; ++k) helpers.emplace_back([this, k] { help(k); });
+    } catch (...) {
+        join_all();
+        throw;
+    }
 }
 
 parallel_render::~parallel_render() {
+    join_all();
+    draw_own_sequence();
+}
+
+void parallel_render::join_all() {
     stop_all();
     for (std::thread& helper : helpers) helper.join();
-    maker.join();
-    draw_own_sequence();
+    if (maker.joinable()) maker.join();
 }
 
 void parallel_render::stop_all() {

@@ -109,4 +109,17 @@ expect_failure "full device as the file" "cannot write the image to /dev/full: N
 check "full device as the file: promptly (${taken} ms)" "$((taken < prompt_ms))" 1
 check "full device as the file: still the device" "$(stat -c %F /dev/full)" "character special file"
 
+# A process that may not start the threads it asks for (a user limit on
+# processes, here as nobody, whom no other process of this test counts
+# against): the threads started are ended, and it fails in one line.
+if [[ $EUID -eq 0 ]]; then
+    dir="$work/no-threads"
+    mkdir "$dir"
+    chmod 777 "$dir"
+    # shellcheck disable=SC2016  # the inner shell expands them
+    expect_failure "no threads to be had" "cannot start the render's threads: Resource temporarily unavailable" \
+        /dev/null "${as_user[@]}" bash -c 'ulimit -u 12; exec timeout "$0" "$@"' "$limit" "$tools" render --threads 64 -q -o "$dir/picture.ppm"
+    check "no threads to be had: nothing left" "$(listing "$dir")" ""
+fi
+
 exit $((failures > 0))
