@@ -94,6 +94,12 @@ public:
     // The next `count` values, taken, the first in values[count - 1], as a
     // block is laid out. At least as fast as a block copy.
     void take_into(std::uint32_t* values, int count) {
+        // Whole blocks straight from the recurrence, when none is at hand.
+        while (source == nullptr && ready == 0 && held == 0 && count >= block) {
+            extend(values + count - block);
+            made += block;
+            count -= block;
+        }
         while (count > 0) {
             if (ready == 0) refill();
             const int n = count < ready ? count : ready;
@@ -225,15 +231,20 @@ private:
             sought = false;
             return;
         }
-#if defined(__SSE2__)
-        extend_four_at_a_time(words, out, block);
-#else
-        extend_word_by_word(words, out, block);
-#endif
-        std::memmove(words, words + block, lag * sizeof words[0]);
+        extend(out);
         ready = block;
         buffered = block;
         made += block;
+    }
+
+    // The next block of the recurrence into `values`, laid out as out is.
+    void extend(std::uint32_t* values) {
+#if defined(__SSE2__)
+        extend_four_at_a_time(words, values, block);
+#else
+        extend_word_by_word(words, values, block);
+#endif
+        std::memmove(words, words + block, lag * sizeof words[0]);
     }
 
     // Block k's value at offset o (the position origin + k * block + o) is

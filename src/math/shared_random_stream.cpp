@@ -65,3 +65,14 @@ void shared_random_stream::reader::keep_from(std::uint64_t position) {
     // beyond the store itself.
     if (before == idle || k > before) held.store(k, std::memory_order_release);
 }
+
+void shared_random_stream::reader::prefetch(std::uint64_t position, int count) const {
+    const std::uint64_t first = (position - stream->first_position) / block_source::size;
+    const std::uint64_t ready = stream->made.load(std::memory_order_relaxed);
+    for (std::uint64_t k = first; k < first + static_cast<std::uint64_t>(count) && k < ready; ++k) {
+        const char* const bytes =
+            reinterpret_cast<const char*>(stream->ring.get() + (k % stream->capacity) * block_source::size);
+        for (std::size_t line = 0; line < block_source::size * sizeof(std::uint32_t); line += 64)
+            __builtin_prefetch(bytes + line);
+    }
+}

@@ -53,6 +53,10 @@ public:
         // the stream can run on ahead, and for the first reader before the
         // stream is made at all.
         void keep_from(std::uint64_t position);
+        // Asks the processor to fetch the blocks already made from that of
+        // `position` on, `count` of them, ahead of reading them: a hint,
+        // which reads nothing.
+        void prefetch(std::uint64_t position, int count) const;
 
     private:
         friend class shared_random_stream;

@@ -22,16 +22,23 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
+// One sample of a helper's chain: where it starts in the stream, and its
+// colour. Together, so that the chain reads one line for both.
+struct alignas(32) sample_result {
+    std::uint64_t start;
+    vec3 color;
+};
+
 // One helper's chain through one pixel, published sample by sample: sample
-// k starts at starts[k] and leaves the stream at starts[k + 1], with colour
-// colors[k], for every k below count. Starts increase along the chain.
+// k starts at samples[k].start and leaves the stream at samples[k + 1].start,
+// with colour samples[k].color, for every k below count. Starts increase
+// along the chain.
 struct alignas(64) pixel_results {
     std::atomic<std::int64_t> pixel{-1};  // the pixel whose chain is here, or -1
     std::atomic<std::uint32_t> count{0};
     std::atomic<bool> busy{false};  // a helper is writing here
-    std::uint64_t begin = 0;        // starts[0], apart from the lines being written
-    std::unique_ptr<std::uint64_t[]> starts;
-    std::unique_ptr<vec3[]> colors;
+    std::uint64_t begin = 0;        // samples[0].start, apart from the lines being written
+    std::unique_ptr<sample_result[]> samples;
 };
 
 // An atomic alone on its cache line, so that writing it does not slow the
@@ -219,16 +226,21 @@ parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
                     if (begins[piece] > position) break;  // and so do the later pieces
                     std::uint32_t& k = cursor[piece];
                     std::uint32_t& n = known[piece];
-                    if (k >= n || slot.starts[k] < position) {
-                        if (k >= n || slot.starts[n] <= position)
+                    const sample_result* const chain = slot.samples.get();
+                    if (k >= n || chain[k].start < position) {
+                        if (k >= n || chain[n].start <= position)
                             n = slot.count.load(std::memory_order_acquire);
                         // The first start not before the position, by halving.
-                        const std::uint64_t* const starts = slot.starts.get();
-                        k = static_cast<std::uint32_t>(std::lower_bound(starts + k, starts + n, position) - starts);
+                        k = static_cast<std::uint32_t>(
+                            std::lower_bound(chain + k, chain + n, position,
+                                             [](const sample_result& r, std::uint64_t p) { return r.start < p; }) -
+                            chain);
                     }
-                    if (k < n && slot.starts[k] == position) {
-                        color_sum += slot.colors[k];
-                        position = slot.starts[++k];
+                    if (k < n && chain[k].start == position) {
+                        // The lines a few samples on, ahead of their use.
+                        if (k + 4 < n) __builtin_prefetch(&chain[k + 4]);
+                        color_sum += chain[k].color;
+                        position = chain[++k].start;
                         piece_at = piece;
                         found = true;
                         break;
@@ -261,6 +273,8 @@ parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
                         : static_cast<double>(draws_of(q)) - static_cast<double>(guess_of(q, q)));
             finished.value.store(q + 1, std::memory_order_release);
             chain_reader.keep_from(position);
+            // The next pixel's first samples are likely the chain's own.
+            chain_reader.prefetch(position, 1);
             if (stopping.value.load(std::memory_order_relaxed)) {
                 const std::lock_guard<std::mutex> hold(failure_lock);
                 if (failure) std::rethrow_exception(failure);
@@ -302,10 +316,8 @@ void parallel_render::help(int reader_index) {
             // A slot still written by a helper that the chain overtook is
             // left to it; this piece is then left to the chain.
             if (slot.busy.exchange(true, std::memory_order_acquire)) continue;
-            if (!slot.starts) {  // the first use of the slot
-                slot.starts.reset(new std::uint64_t[longest_chain + 1]);
-                slot.colors.reset(new vec3[longest_chain]);
-            }
+            if (!slot.samples)  // the first use of the slot
+                slot.samples.reset(new sample_result[longest_chain + 1]);
             try {
                 trace_piece(q, piece, range, tiles, slot, reader);
             } catch (const random_stream_unavailable&) {
@@ -416,8 +428,8 @@ bool parallel_render::seen_in(const pixel_results& slot, std::int64_t q, std::ui
                               std::uint32_t& cursor) const {
     if (slot.pixel.load(std::memory_order_acquire) != q) return false;
     const std::uint32_t n = slot.count.load(std::memory_order_acquire);
-    while (cursor < n && slot.starts[cursor] < position) ++cursor;
-    return slot.starts[cursor] == position;
+    while (cursor < n && slot.samples[cursor].start < position) ++cursor;
+    return slot.samples[cursor].start == position;
 }
 
 // Traces one piece of pixel q's guessed range as a chain, publishing each
@@ -436,7 +448,7 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
     const bundle_candidates* const candidates = tiles.for_pixel(i, j);
 
     slot.count.store(0, std::memory_order_relaxed);
-    slot.starts[0] = begin;
+    slot.samples[0].start = begin;
     slot.begin = begin;
     slot.pixel.store(q, std::memory_order_release);
     seek_draw(begin);
@@ -451,10 +463,10 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
             finished.value.load(std::memory_order_relaxed) > q)
             break;
         if (settings.helper_pause) settings.helper_pause();
-        slot.colors[traced] = cam.sample_pixel(i, j, world, candidates);
+        slot.samples[traced].color = cam.sample_pixel(i, j, world, candidates);
         position = drawn_position();
         reader.keep_from(position);  // a chain only goes on, so the stream may too
-        slot.starts[traced + 1] = position;
+        slot.samples[traced + 1].start = position;
         slot.count.store(++traced, std::memory_order_release);
     }
     helper_samples.value.fetch_add(traced, std::memory_order_relaxed);
