@@ -215,38 +215,66 @@ parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
             std::uint64_t position = start_of[static_cast<std::size_t>(q)];
             int traced = 0;
             vec3 color_sum(0, 0, 0);
-            for (int sample = 0; sample < cam.samples_per_pixel; ++sample) {
-                bool found = false;
-                for (int piece = piece_at; piece < pieces; ++piece) {
-                    const pixel_results& slot = pixel_slots[piece];
-                    if (begins[piece] == 0) {
-                        if (slot.pixel.load(std::memory_order_acquire) != q) continue;
-                        begins[piece] = slot.begin;
-                    }
-                    if (begins[piece] > position) break;  // and so do the later pieces
-                    std::uint32_t& k = cursor[piece];
-                    std::uint32_t& n = known[piece];
-                    const sample_result* const chain = slot.samples.get();
-                    if (k >= n || chain[k].start < position) {
-                        if (k >= n || chain[n].start <= position)
-                            n = slot.count.load(std::memory_order_acquire);
-                        // The first start not before the position, by halving.
-                        k = static_cast<std::uint32_t>(
-                            std::lower_bound(chain + k, chain + n, position,
-                                             [](const sample_result& r, std::uint64_t p) { return r.start < p; }) -
-                            chain);
-                    }
-                    if (k < n && chain[k].start == position) {
-                        // The lines a few samples on, ahead of their use.
-                        if (k + 4 < n) __builtin_prefetch(&chain[k + 4]);
-                        color_sum += chain[k].color;
-                        position = chain[++k].start;
-                        piece_at = piece;
-                        found = true;
-                        break;
+            // Whether piece `piece`'s chain has a sample at the position
+            // (then k is its index there). A look beyond what the helper
+            // has published, or before where the chain begins, costs one
+            // line; a look inside it a few.
+            auto holds = [&](int piece) {
+                const pixel_results& slot = pixel_slots[piece];
+                const sample_result* const chain = slot.samples.get();
+                std::uint32_t& k = cursor[piece];
+                std::uint32_t& n = known[piece];
+                if (k < n && chain[k].start == position) return true;
+                if (chain[n].start <= position) {
+                    n = slot.count.load(std::memory_order_acquire);
+                    if (chain[n].start <= position) {
+                        k = n;
+                        return false;
                     }
                 }
-                if (found) continue;
+                // Samples take about as many draws each, so the index is
+                // about proportional to the position: guess it, then step
+                // to it (neighbours share lines).
+                const std::uint64_t low = chain[k].start, high = chain[n].start;
+                if (position <= low) return position == low && k < n;
+                std::uint32_t at = k + static_cast<std::uint32_t>((position - low) * (n - k) / (high - low));
+                while (at > k && chain[at].start > position) --at;
+                while (at < n && chain[at].start < position) ++at;
+                k = at;
+                return k < n && chain[k].start == position;
+            };
+            for (int sample = 0; sample < cam.samples_per_pixel; ++sample) {
+                // The piece that the position falls in (the last one that
+                // begins at or before it), else the one before it, whose
+                // chain runs on past where the next begins.
+                int last = -1;
+                for (int piece = piece_at; piece < pieces; ++piece) {
+                    if (begins[piece] == 0) {
+                        if (pixel_slots[piece].pixel.load(std::memory_order_acquire) != q) continue;
+                        begins[piece] = pixel_slots[piece].begin;
+                    }
+                    if (begins[piece] > position) break;
+                    last = piece;
+                }
+                int found = -1;
+                if (last >= 0 && holds(last)) {
+                    found = last;
+                } else if (last > piece_at && begins[last - 1] != 0 && holds(last - 1)) {
+                    found = last - 1;
+                } else if (piece_at != last && piece_at != last - 1 && begins[piece_at] != 0 &&
+                           holds(piece_at)) {
+                    found = piece_at;
+                }
+                if (found >= 0) {
+                    const sample_result* const chain = pixel_slots[found].samples.get();
+                    std::uint32_t& k = cursor[found];
+                    // The lines a few samples on, ahead of their use.
+                    if (k + 4 < known[found]) __builtin_prefetch(&chain[k + 4]);
+                    color_sum += chain[k].color;
+                    position = chain[++k].start;
+                    piece_at = found;
+                    continue;
+                }
                 if (!asked) {
                     candidates = tiles.for_pixel(i, j);
                     asked = true;
