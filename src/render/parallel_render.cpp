@@ -61,9 +61,6 @@ private:
     // Slots for the pixels ahead of the chain; a slot is reused for the pixel
     // this many further on, once the chain is past the first.
     static constexpr std::int64_t slot_count = 1024;
-    // How far outside its guessed range a helper's chain runs, in standard
-    // deviations of the guess.
-    static constexpr double spread = 1.5;
     // The recent pixels whose guesses measure how far off a guess may be.
     static constexpr std::int64_t error_window = 64;
 
@@ -108,6 +105,11 @@ private:
     const world_interface& world;
     const parallel_settings& settings;
     const std::int64_t width, pixels, helper_count;
+    // How far outside its guessed range a helper's chain runs, in standard
+    // deviations of the guess: a few helpers have no time to spare, and
+    // keep their chains short; many have, and cover more of the guess's
+    // error.
+    const double spread;
     const int pieces;                   // chains that share a pixel's range
     const std::uint32_t longest_chain;  // samples, of one piece's chain
 
@@ -139,6 +141,7 @@ parallel_render::parallel_render(camera& c, const world_interface& w, const para
       width(c.image_width),
       pixels(static_cast<std::int64_t>(c.image_width) * c.image_height),
       helper_count(s.threads - 1),
+      spread(std::min(1.5, 0.5 + 0.25 * static_cast<double>(s.threads - 1))),
       pieces(static_cast<int>(std::clamp<std::int64_t>((helper_count + 2) / 4, 1, max_pieces))),
       longest_chain(static_cast<std::uint32_t>(
           std::min(4 * std::max(c.samples_per_pixel, 0) / pieces + static_cast<int>(overlap) + 16, 1024))),
