@@ -12,11 +12,12 @@ source "$(dirname "$0")/common.sh"
 # A run that would not stop is ended after this long (a full render takes
 # about 6 s in a Release build, 35 s under the sanitizers).
 limit=60
-# A failure at the first write must end the run sooner than this, in any
-# build: the picture is then not rendered on into nowhere. (A serial full
-# render takes about 6 s here; a failing one well under a second, and a few
-# seconds when the tests run side by side, each on every core.)
-prompt_ms=5000
+# A failure at the first write must end the run sooner than this: the
+# picture is then not rendered on into nowhere. PROMPT_MS comes from the
+# build (a serial full render takes about 6 s in a Release build, a failing
+# one well under a second alone, a few seconds with the tests side by side,
+# each on every core; the sanitizer build is several times slower).
+prompt_ms=${PROMPT_MS:-5000}
 
 # expect_failure LABEL MESSAGE OUTPUT COMMAND...: status 1 and exactly
 # MESSAGE, with standard output to the file OUTPUT, or closed for "closed".
