@@ -177,6 +177,13 @@ render_result render_picture(const std::string& output, image_format format, pro
         meter.interrupt();
         std::cerr << program << "cannot start the render's threads: " << error.code().message() << std::endl;
         return {1, 0};
+    } catch (const std::exception& error) {
+        // Any other failure of a thread of the render (out of memory, say):
+        // every thread is joined by now.
+        if (file) file->discard();
+        meter.interrupt();
+        std::cerr << program << "the render failed: " << error.what() << std::endl;
+        return {1, 0};
     }
 }
 

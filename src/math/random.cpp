@@ -20,7 +20,8 @@ MINIPATH_CONSTANT_INIT thread_local additive_feedback_generator own_copy(
     additive_feedback_generator::unseeded);
 
 // The kind that draws fall back to when no replacement is installed: decided
-// once, by the first thread that draws, before any other thread starts.
+// once, by the first thread that draws. The parallel render decides it (in
+// continue_sequence) before it starts its threads.
 source_kind library_kind = source_kind::undecided;
 bool fast_allowed = true;
 std::uint64_t c_library_taken = 0;  // values of rand itself taken

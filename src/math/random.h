@@ -44,8 +44,8 @@ public:
 random_source* set_random_source(random_source* source);
 
 // Starts the C library's sequence again from its first value, as a new process
-// would see it, for this thread. For tests and benchmarks; the program never
-// calls it.
+// would see it: rand itself and this thread's copy of it. For tests and
+// benchmarks, with no other thread drawing; the program never calls it.
 void restart_random_sequence();
 
 // Whether draws come from the lock-free copy of rand (true) or from rand.

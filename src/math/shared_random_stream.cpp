@@ -61,9 +61,10 @@ const std::uint32_t* shared_random_stream::reader::block(std::uint64_t k) {
 void shared_random_stream::reader::keep_from(std::uint64_t position) {
     const std::uint64_t k = (position - stream->first_position) / block_source::size;
     const std::uint64_t before = held.load(std::memory_order_relaxed);
-    // Moving the hold on only lets the maker go further: no order needed
-    // beyond the store itself.
-    if (before == idle || k > before) held.store(k, std::memory_order_release);
+    // A hold that only moves on lets the maker go further, no more: the
+    // store needs no order beyond its own. (Taking a hold from none would
+    // need block()'s check.)
+    if (before != idle && k > before) held.store(k, std::memory_order_release);
 }
 
 void shared_random_stream::reader::prefetch(std::uint64_t position, int count) const {

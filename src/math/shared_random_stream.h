@@ -47,12 +47,13 @@ public:
         const std::uint32_t* block(std::uint64_t k) override;
         // Holds no block any more, until the next block().
         void release() { held.store(idle); }
-        // Holds the block of `position` when it holds none or an earlier one:
-        // the stream then keeps that block and every later one, and the
-        // reader asks for none before it. For a reader that moves on, so that
-        // the stream can run on ahead, and for the first reader before the
-        // stream is made at all.
+        // Holds the block of `position` when it holds an earlier one: the
+        // stream then keeps that block and every later one, and the reader
+        // asks for none before it. For a reader that moves on, so that the
+        // stream can run on ahead. A reader that holds none is left so.
         void keep_from(std::uint64_t position);
+        // Holds the first block: for the first reader, before anything is made.
+        void hold_start() { held.store(0); }
         // Asks the processor to fetch the blocks already made from that of
         // `position` on, `count` of them, ahead of reading them: a hint,
         // which reads nothing.

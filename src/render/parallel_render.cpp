@@ -84,9 +84,11 @@ private:
                      pixel_results& slot, shared_random_stream::reader& reader);
     bool seen_in(const pixel_results& slot, std::int64_t q, std::uint64_t position,
                  std::uint32_t& cursor) const;
+    parallel_stats follow_chain(pixel_sink& out, std::ostream& log);
     void stop_all();
     void join_all();
     void fail(std::exception_ptr error);
+    void rethrow_failure();
 
     std::uint64_t draws_of(std::int64_t k) const {
         return start_of[static_cast<std::size_t>(k + 1)] - start_of[static_cast<std::size_t>(k)];
@@ -149,9 +151,10 @@ parallel_render::parallel_render(camera& c, const world_interface& w, const para
       error_sum(static_cast<std::size_t>(pixels) + 1),
       slots(static_cast<std::size_t>(slot_count * pieces)),
       ranges(static_cast<std::size_t>(slot_count)),
-      stream(continue_sequence(), s.threads) {
+      stream(continue_sequence(), s.threads,
+             s.stream_blocks != 0 ? s.stream_blocks : shared_random_stream::default_capacity) {
     start_of[0] = stream.origin();
-    stream.reader_at(0).keep_from(stream.origin());
+    stream.reader_at(0).hold_start();
     // A thread that cannot be started (the process is out of them) ends
     // those already started before the failure is thrown on.
     try {
@@ -176,7 +179,8 @@ parallel_render::~parallel_render() {
 
 void parallel_render::join_all() {
     stop_all();
-    for (std::thread& helper : helpers) helper.join();
+    for (std::thread& helper : helpers)
+        if (helper.joinable()) helper.join();
     if (maker.joinable()) maker.join();
 }
 
@@ -194,6 +198,27 @@ void parallel_render::fail(std::exception_ptr error) {
 }
 
 parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
+    try {
+        parallel_stats stats = follow_chain(out, log);
+        // A helper that failed after the chain last looked fails the render.
+        join_all();
+        rethrow_failure();
+        return stats;
+    } catch (const random_stream_unavailable&) {
+        // The stream stops when another thread fails: that failure is the
+        // one to tell.
+        join_all();
+        rethrow_failure();
+        throw;
+    }
+}
+
+void parallel_render::rethrow_failure() {
+    const std::lock_guard<std::mutex> hold(failure_lock);
+    if (failure) std::rethrow_exception(failure);
+}
+
+parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log) {
     parallel_stats stats;
     shared_random_stream::reader& chain_reader = stream.reader_at(0);
     draw_from_blocks(chain_reader, start_of[0]);
@@ -282,6 +307,9 @@ parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
                     candidates = tiles.for_pixel(i, j);
                     asked = true;
                 }
+                // The stream keeps what the chain may still draw, and can run
+                // on ahead of it, however many samples a pixel has.
+                chain_reader.keep_from(position);
                 if (drawn_position() != position) seek_draw(position);
                 color_sum += cam.sample_pixel(i, j, world, candidates);
                 position = drawn_position();
@@ -306,10 +334,7 @@ parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
             chain_reader.keep_from(position);
             // The next pixel's first samples are likely the chain's own.
             chain_reader.prefetch(position, 1);
-            if (stopping.value.load(std::memory_order_relaxed)) {
-                const std::lock_guard<std::mutex> hold(failure_lock);
-                if (failure) std::rethrow_exception(failure);
-            }
+            if (stopping.value.load(std::memory_order_relaxed)) rethrow_failure();
         }
     }
     out.end();
@@ -345,8 +370,15 @@ void parallel_render::help(int reader_index) {
             }
             pixel_results& slot = slot_for(q, piece);
             // A slot still written by a helper that the chain overtook is
-            // left to it; this piece is then left to the chain.
+            // left to it; this piece is then left to the chain. Once the
+            // slot is held, a chain that is past q may have given it to a
+            // later pixel (whose helper saw the chain past q before it let
+            // go of the slot): then it is not this helper's to write.
             if (slot.busy.exchange(true, std::memory_order_acquire)) continue;
+            if (finished.value.load(std::memory_order_acquire) > q) {
+                slot.busy.store(false, std::memory_order_release);
+                continue;
+            }
             if (!slot.samples)  // the first use of the slot
                 slot.samples.reset(new sample_result[longest_chain + 1]);
             try {

@@ -11,6 +11,7 @@
 // serial one by construction, whatever the helpers guess or however they are
 // scheduled. See docs/design.md, "Rendering on many threads".
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -28,6 +29,9 @@ struct parallel_settings {
     // Called by every helper before each sample it traces and each pixel it
     // takes on: a test's way to shake the schedule.
     std::function<void()> helper_pause;
+    // Blocks of 256 values that the shared stream keeps (0: its default), so
+    // that a test can make the ring wrap on a small picture.
+    std::size_t stream_blocks = 0;
 };
 
 struct parallel_stats {
@@ -41,7 +45,7 @@ struct parallel_stats {
 // Renders as camera::render(world, out, log) does, with the same pixels,
 // progress text and failures, on settings.threads threads. An exception in
 // any thread stops them all, and the first one is thrown here once they are
-// joined. On more than one thread, the render draws from a stream that
+// all joined, also when it comes after the last pixel. On more than one thread, the render draws from a stream that
 // continues this thread's sequence, and this thread's own copy of rand
 // stays where the render started.
 parallel_stats render_in_parallel(camera& cam, const world_interface& world, pixel_sink& out,

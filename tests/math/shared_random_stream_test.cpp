@@ -25,7 +25,7 @@ std::vector<std::uint32_t> rand_values(std::size_t count) {
 struct running_stream {
     running_stream(int readers, std::size_t capacity)
         : stream(continue_sequence(), readers, capacity) {
-        stream.reader_at(0).keep_from(stream.origin());
+        stream.reader_at(0).hold_start();
         maker = std::thread([this] { stream.make_until_stopped(); });
     }
     ~running_stream() {
@@ -40,7 +40,7 @@ struct running_stream {
 // reader at any position (block boundaries, a chunk's end, the middle of a
 // block) draws rand's values from there on, one at a time and in the
 // samplers' look-ahead alike, also across many wraps of a small ring, with
-// seeks forward and back within what the ring keeps.
+// seeks forward within what the ring keeps.
 TEST(shared_random_stream, readers_draw_rand_sequence_from_any_position) {
     for (const bool fast : {true, false}) {
         SCOPED_TRACE(fast ? "copy of rand" : "rand itself");

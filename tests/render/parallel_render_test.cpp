@@ -139,27 +139,37 @@ TEST(render_in_parallel, every_thread_count_gives_the_serial_pixels) {
 }
 
 // Helpers that stall at random moments, for random times, in every place
-// where they may wait or trace, under several schedules: the helpers' work
-// then arrives late, early or not at all, and the picture stays the serial
-// one.
+// where they may wait or trace, under several schedules, with the copy of
+// rand and with rand itself, on a picture of more pixels than the render has
+// slots and with a ring of the stream that wraps many times: the helpers'
+// work then arrives late, early or not at all, slots and blocks are taken
+// over while stalled helpers still hold on to them, and the picture stays
+// the serial one.
 TEST(render_in_parallel, shaken_schedules_give_the_serial_pixels) {
-    const render_result expected = reduced_demonstration(40, 5).serial();
-    for (unsigned schedule = 1; schedule <= 6; ++schedule) {
-        SCOPED_TRACE(schedule);
-        std::atomic<unsigned> seeds{schedule * 7919u};
-        auto pause = [&seeds] {
-            thread_local std::minstd_rand pick(seeds.fetch_add(1));
-            const auto roll = pick() % 100;
-            if (roll < 2) {
-                std::this_thread::sleep_for(std::chrono::microseconds(pick() % 3000));
-            } else if (roll < 10) {
-                std::this_thread::yield();
-            }
-        };
-        reduced_demonstration demo(40, 5);
-        const render_result got = demo.parallel(on(2 + static_cast<int>(schedule % 3) * 4, pause));
-        EXPECT_EQ(got.pixels.values, expected.pixels.values);
+    for (const bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "copy of rand" : "rand itself");
+        allow_fast_random(fast);
+        const render_result expected = reduced_demonstration(64, 4).serial();
+        for (unsigned schedule = 1; schedule <= 6; ++schedule) {
+            SCOPED_TRACE(schedule);
+            std::atomic<unsigned> seeds{schedule * 7919u};
+            auto pause = [&seeds] {
+                thread_local std::minstd_rand pick(seeds.fetch_add(1));
+                const auto roll = pick() % 1000;
+                if (roll < 3) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(pick() % 4000));
+                } else if (roll < 60) {
+                    std::this_thread::yield();
+                }
+            };
+            reduced_demonstration demo(64, 4);
+            parallel_settings settings = on(2 + static_cast<int>(schedule % 3) * 7, pause);
+            settings.stream_blocks = 24;
+            const render_result got = demo.parallel(settings);
+            EXPECT_EQ(got.pixels.values, expected.pixels.values);
+        }
     }
+    allow_fast_random(true);
 }
 
 // The helpers do take part: on a picture large enough to get ahead, some
