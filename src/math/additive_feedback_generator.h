@@ -92,7 +92,8 @@ public:
     }
 
     // The next `count` values, taken, the first in values[count - 1], as a
-    // block is laid out. At least as fast as a block copy.
+    // block is laid out: whole blocks go straight from the recurrence into
+    // `values` when none is at hand (as the stream's maker takes them).
     void take_into(std::uint32_t* values, int count) {
         // Whole blocks straight from the recurrence, when none is at hand.
         while (source == nullptr && ready == 0 && held == 0 && count >= block) {
