@@ -5,11 +5,11 @@
 
 shared_random_stream::shared_random_stream(sequence_continuation sequence, int reader_count,
                                            std::size_t capacity_in_blocks)
-    : rest(sequence),
-      first_position(sequence.position()),
+    : first_position(sequence.position()),
       capacity(capacity_in_blocks),
       ring(new std::uint32_t[capacity_in_blocks * block_source::size]),
-      readers(static_cast<std::size_t>(reader_count)) {
+      readers(static_cast<std::size_t>(reader_count)),
+      rest(sequence) {
     for (reader& r : readers) r.stream = this;
 }
 

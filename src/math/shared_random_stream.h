@@ -75,11 +75,14 @@ public:
 private:
     bool has_room_for(std::uint64_t k) const;
 
-    sequence_continuation rest;
+    // Set once, then read by every reader at each block and each hold it
+    // moves on: kept off the lines that the maker writes.
     const std::uint64_t first_position;
     const std::uint64_t capacity;
     std::unique_ptr<std::uint32_t[]> ring;
     std::vector<reader> readers;
     alignas(64) std::atomic<std::uint64_t> made{0};  // blocks made: 0 to made - 1
     std::atomic<bool> stopped{false};
+    // The generator's state, which the maker alone writes, block after block.
+    alignas(64) sequence_continuation rest;
 };
