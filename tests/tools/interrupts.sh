@@ -58,8 +58,10 @@ for ((k = 0; k < ${#cases[@]}; k += 6)); do
     mkdir -p "$dir/folder"
     [[ $existing == yes ]] && echo "the earlier picture" > "$dir/folder/$name"
     start_render "$dir" -o "$dir/folder/$name"
-    # Well into the render: its temporary file is there and has grown.
-    wait_for 30 temporary_has_grown "$dir/folder"
+    # Well into the render: its temporary file is there and has grown. (The
+    # sky's rows of a PNG compress to little, and a sanitized build on a
+    # loaded machine can take half a minute to fill the first buffer.)
+    wait_for 90 temporary_has_grown "$dir/folder"
     check "$label: writes to a temporary file" "$?" 0
     stop_render "$signal"
     check "$label: status" "$status" "$expected_status"
@@ -78,7 +80,7 @@ done
 dir="$work/stdout"
 mkdir "$dir"
 start_render "$dir"
-wait_for 30 test -s "$dir/out"
+wait_for 90 test -s "$dir/out"
 stop_render INT
 check "SIGINT, standard output: status" "$status" 130
 check "SIGINT, standard output: within a second" "$((taken < 1000))" 1
@@ -105,7 +107,7 @@ mkdir -p "$dir/folder"
 env --ignore-signal=INT --default-signal=TERM "$tools" render "${render_options[@]}" -o "$dir/folder/picture.ppm" \
     > "$dir/out" 2> "$dir/err" &
 pid=$!
-wait_for 30 temporary_has_grown "$dir/folder"
+wait_for 90 temporary_has_grown "$dir/folder"
 kill -s INT "$pid"
 sleep 1
 check "ignored SIGINT: still rendering" "$(kill -0 "$pid" 2> /dev/null && echo running)" running
