@@ -3,17 +3,19 @@
 # own output is identical to it, in plain text, as raw bytes and at 16 bits
 # (netpbm's conversions); and a copy with one value planted one step off is
 # different at that pixel alone, with the difference picture marking it.
-# The three comparisons run at once.
+# The three comparisons run at once. minipath's picture is the one that
+# executable.full_render left (PICTURE).
 set -uo pipefail
-tools=${1:?usage: compare_full.sh path/to/minipath-tools path/to/minipath}
-minipath=${2:?usage: compare_full.sh path/to/minipath-tools path/to/minipath}
+usage="usage: compare_full.sh path/to/minipath-tools path/to/minipath PICTURE"
+tools=${1:?$usage}
+picture=${3:?$usage}
 source "$(dirname "$0")/common.sh"
 
 for program in pamtopnm pamdepth pngtopnm pnmtoplainpnm; do
     command -v "$program" > /dev/null || { echo "FAIL: $program (netpbm) is not installed"; exit 1; }
 done
 
-"$minipath" > "$work/minipath.ppm" 2> /dev/null
+cp "$picture" "$work/minipath.ppm"
 check "minipath: image SHA-256" "$(sha_of "$work/minipath.ppm")" "$expected_image"
 
 # The planted fault: pixel (x=600, y=300), the line after the three of the

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# SIGINT (Ctrl-C) and SIGTERM stop a render within a second: the temporary
-# file is removed and a file of that name keeps what it held, one line says
-# so, and the command ends by the signal (status 128 + its number). A SIGINT
-# that was ignored when the command started stays ignored. Arguments after
-# the two executables go to every render (--threads 8).
+# SIGINT (Ctrl-C) and SIGTERM stop a render: the temporary file is removed
+# and a file of that name keeps what it held, one line says so, and the
+# command ends by the signal (status 128 + its number). A SIGINT that was
+# ignored when the command started stays ignored. Arguments after the two
+# executables go to every render (--threads 8). That the render stops at
+# the next pixel is stop_signals_test's to show, by what was written; the
+# bound here only tells a render that stops from one that would not, on a
+# machine however loaded.
 set -uo pipefail
 tools=${1:?usage: interrupts.sh path/to/minipath-tools path/to/minipath [render options]}
 render_options=("${@:3}")
@@ -24,15 +27,11 @@ start_render() {
 # shellcheck disable=SC2317  # called through wait_for
 render_has_ended() { ! kill -0 "$pid" 2> /dev/null; }
 
-# stop_render SIGNAL: sends it, waits, sets status and the milliseconds
-# taken. A render still running after five seconds is killed, its status
-# then "still running".
+# stop_render SIGNAL: sends it, waits, sets status. A render still running
+# after a minute is killed, its status then "still running".
 stop_render() {
-    local before=$EPOCHREALTIME
     kill -s "$1" "$pid"
-    wait_for 5 render_has_ended
-    local after=$EPOCHREALTIME
-    taken=$(( (${after/./} - ${before/./}) / 1000 ))
+    wait_for 60 render_has_ended
     if kill -0 "$pid" 2> /dev/null; then
         kill -s KILL "$pid"
         wait "$pid"
@@ -65,7 +64,6 @@ for ((k = 0; k < ${#cases[@]}; k += 6)); do
     check "$label: writes to a temporary file" "$?" 0
     stop_render "$signal"
     check "$label: status" "$status" "$expected_status"
-    check "$label: within a second" "$((taken < 1000))" 1
     check "$label: message" "$(cat "$dir/err")" \
         "minipath-tools: $word: $dir/folder/$name was not written; its temporary file is removed"
     if [[ $existing == yes ]]; then
@@ -83,7 +81,6 @@ start_render "$dir"
 wait_for 90 test -s "$dir/out"
 stop_render INT
 check "SIGINT, standard output: status" "$status" 130
-check "SIGINT, standard output: within a second" "$((taken < 1000))" 1
 check "SIGINT, standard output: message" "$(cat "$dir/err")" \
     "minipath-tools: interrupted: the picture on standard output is incomplete"
 
@@ -95,7 +92,6 @@ start_render "$dir" -o "$dir/pipe"
 sleep 0.5
 stop_render INT
 check "SIGINT, waiting for a reader: status" "$status" 130
-check "SIGINT, waiting for a reader: within a second" "$((taken < 1000))" 1
 check "SIGINT, waiting for a reader: message" "$(cat "$dir/err")" \
     "minipath-tools: interrupted: nothing was written to $dir/pipe"
 check "SIGINT, waiting for a reader: the pipe is still one" "$(stat -c %F "$dir/pipe")" fifo

@@ -1,27 +1,19 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2034  # the renders' pids are read by name, as ${!run}
 # render onto standard output writes minipath's very bytes: the known digest
 # of the full picture, and byte for byte what minipath itself writes in the
-# same build, with --progress lines on standard error and none in the
-# picture. The two renders run at once.
+# same build (PICTURE, which executable.full_render left), with --progress
+# lines on standard error and none in the picture.
 set -uo pipefail
-tools=${1:?usage: render_ppm.sh path/to/minipath-tools path/to/minipath}
-minipath=${2:?usage: render_ppm.sh path/to/minipath-tools path/to/minipath}
+usage="usage: render_ppm.sh path/to/minipath-tools path/to/minipath PICTURE"
+tools=${1:?$usage}
+picture=${3:?$usage}
 source "$(dirname "$0")/common.sh"
 
-"$tools" render --progress > "$work/progress.ppm" 2> "$work/progress.err" &
-progress=$!
-"$minipath" > "$work/minipath.ppm" 2> /dev/null &
-reference=$!
-
-for run in progress reference; do
-    status=0
-    wait "${!run}" || status=$?
-    check "$run: status" "$status" 0
-done
-
+status=0
+"$tools" render --progress > "$work/progress.ppm" 2> "$work/progress.err" || status=$?
+check "render --progress: status" "$status" 0
 check "render --progress: image SHA-256" "$(sha_of "$work/progress.ppm")" "$expected_image"
-check "render --progress: minipath's bytes" "$(cmp "$work/progress.ppm" "$work/minipath.ppm" && echo same)" same
+check "render --progress: minipath's bytes" "$(cmp "$work/progress.ppm" "$picture" && echo same)" same
 
 # Plain lines: the opening one, one every three seconds with rows that only
 # grow, and the closing one; no carriage return or terminal control.

@@ -3,30 +3,45 @@
 # picture (the sky, the ground, each material, small and large, and the
 # corners), the trace's last line is the picture's own line for that pixel;
 # a sample's trace starts where the whole pixel's says it does; bad
-# coordinates are usage errors.
+# coordinates are usage errors. Each trace renders up to its pixel, so the
+# pixels of the lower rows cost most: they are a set of their own.
+#
+#   trace.sh path/to/minipath-tools path/to/minipath PICTURE upper|lower
+#
+# PICTURE is minipath's, as executable.full_render left it; upper: the
+# pixels down to row 240, --sample and the usage errors; lower: the rest.
 set -uo pipefail
-tools=${1:?usage: trace.sh path/to/minipath-tools path/to/minipath}
-minipath=${2:?usage: trace.sh path/to/minipath-tools path/to/minipath}
+usage="usage: trace.sh path/to/minipath-tools path/to/minipath PICTURE upper|lower"
+tools=${1:?$usage}
+picture=${3:?$usage}
+set_of_pixels=${4:?$usage}
 source "$(dirname "$0")/common.sh"
 
-"$minipath" > "$work/picture.ppm" 2> /dev/null
+cp "$picture" "$work/picture.ppm"
 check "the picture" "$(sha_of "$work/picture.ppm")" "$expected_image"
 
 # pixel as "X Y", and what its first sample's primary ray meets
-pixels=(
-    "100 120"  "sky"
-    "400 300"  "the ground"
-    "250 240"  "a small diffuse sphere"
-    "450 450"  "a small metal sphere"
-    "1150 180" "a small glass sphere"
-    "400 180"  "the large matte sphere"
-    "700 240"  "the large metal sphere"
-    "550 240"  "the large glass sphere"
-    "0 0"      "the top left corner"
-    "1199 0"   "the top right corner"
-    "0 674"    "the bottom left corner"
-    "1199 674" "the bottom right corner"
-)
+case $set_of_pixels in
+    upper)
+        pixels=(
+            "100 120"  "sky"
+            "250 240"  "a small diffuse sphere"
+            "1150 180" "a small glass sphere"
+            "400 180"  "the large matte sphere"
+            "700 240"  "the large metal sphere"
+            "550 240"  "the large glass sphere"
+            "0 0"      "the top left corner"
+            "1199 0"   "the top right corner"
+        ) ;;
+    lower)
+        pixels=(
+            "400 300"  "the ground"
+            "450 450"  "a small metal sphere"
+            "0 674"    "the bottom left corner"
+            "1199 674" "the bottom right corner"
+        ) ;;
+    *) echo "$usage" >&2; exit 2 ;;
+esac
 # Several at a time: each renders up to its pixel first.
 for ((k = 0; k < ${#pixels[@]}; k += 2)); do
     read -r x y <<< "${pixels[k]}"
@@ -41,6 +56,8 @@ for ((k = 0; k < ${#pixels[@]}; k += 2)); do
     check "${pixels[k + 1]} ($x, $y): first line" "$(head -n 1 "$work/trace-$x-$y.txt")" "minipath-trace 1"
     check "${pixels[k + 1]} ($x, $y): nothing on standard error" "$(cat "$work/trace-$x-$y.err")" ""
 done
+
+[[ $set_of_pixels == upper ]] || exit $((failures > 0))
 
 # The large glass sphere's pixel: sample 7 alone starts where the whole
 # pixel's trace says sample 7 starts, and ends the same.
