@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "materials/metal.h"
 #include "math/random.h"
 #include "render/pixel_sink.h"
+#include "render/radiance.h"
+#include "render/render_loop.h"
 #include "scene/material.h"
 
 namespace {
@@ -66,24 +69,6 @@ private:
     random_source* previous;
 };
 
-// Stops the render once the pixels before (x, y) are done.
-struct reached_the_pixel {};
-
-class stop_before final : public pixel_sink {
-public:
-    explicit stop_before(long long pixel_index) : remaining(pixel_index) {}
-    void begin(int, int) override {
-        if (remaining == 0) throw reached_the_pixel();
-    }
-    void pixel(const vec3&) override {
-        if (--remaining == 0) throw reached_the_pixel();
-    }
-    void end() override {}
-
-private:
-    long long remaining;
-};
-
 std::string material_of(const material* m) {
     if (const auto* matte = dynamic_cast<const lambertian*>(m))
         return "lambertian albedo " + numbers(matte->albedo);
@@ -94,106 +79,141 @@ std::string material_of(const material* m) {
     return "other";
 }
 
-// The radiance estimate of the render loop, through the list itself, each
-// member asked in insertion order as the list asks it, so that the hit's
-// insertion index is known; the materials scatter as in the render loop.
-class traced_path {
+// Writes what the radiance estimate tells of a path, one event a line.
+class path_log {
 public:
-    traced_path(const camera& c, const hittable_list& o, event_log& l)
-        : cam(c), objects(o), log(l) {}
+    explicit path_log(event_log& l) : log(&l) {}
 
-    vec3 color(const ray& r, int depth) const {
-        if (depth <= 0) {
-            log.write([] { return std::string("depth 0 black"); });
-            return vec3(0, 0, 0);
-        }
-        log.write([&] {
+    void depth_used_up() const { log->write([] { return std::string("depth 0 black"); }); }
+    void asked(const ray& r, int depth) const {
+        log->write([&] {
             return "ray depth " + std::to_string(depth) + " origin " + numbers(r.origin()) +
                    " direction " + numbers(r.direction());
         });
-
-        hit_record rec, working;
-        double closest = infinity;
-        long long index = -1;
-        for (std::size_t i = 0; i < objects.items.size(); ++i) {
-            if (objects.items[i]->hit(r, interval(0.001, closest), working)) {
-                closest = working.t;
-                rec = working;
-                index = static_cast<long long>(i);
-            }
-        }
-        const material* surface = index >= 0 ? rec.surface_material.get() : nullptr;
-        if (surface == nullptr) {
-            // The sky, by the camera's own code: a world with nothing in it.
-            const vec3 sky = cam.ray_color(r, 1, hittable_list());
-            log.write([&] { return "miss sky " + numbers(sky); });
-            return sky;
-        }
-        log.write([&] {
-            return "hit object " + std::to_string(index) + " t " + number(rec.t) + " point " +
-                   numbers(rec.hit_point) + " normal " + numbers(rec.normal) + " front-face " +
-                   (rec.from_outside ? "true" : "false") + " material " + material_of(surface);
-        });
-        ray scattered;
-        vec3 attenuation(0, 0, 0);
-        if (!surface->scatter(r, rec, attenuation, scattered)) {
-            log.write([] { return std::string("absorbed"); });
-            return vec3(0, 0, 0);
-        }
-        log.write([&] {
-            return "scatter attenuation " + numbers(attenuation) + " origin " +
-                   numbers(scattered.origin()) + " direction " + numbers(scattered.direction());
-        });
-        return attenuation * color(scattered, depth - 1);
     }
+    void missed(const vec3& sky) const {
+        log->write([&] { return "miss sky " + numbers(sky); });
+    }
+    void hit(const hit_record& rec, const surface_hit& found) const {
+        log->write([&] {
+            return "hit object " + std::to_string(found.object) + " t " + number(rec.t) +
+                   " point " + numbers(rec.hit_point) + " normal " + numbers(rec.normal) +
+                   " front-face " + (rec.from_outside ? "true" : "false") + " material " +
+                   material_of(found.surface);
+        });
+    }
+    void scattered(const vec3& attenuation, const ray& next) const {
+        log->write([&] {
+            return "scatter attenuation " + numbers(attenuation) + " origin " +
+                   numbers(next.origin()) + " direction " + numbers(next.direction());
+        });
+    }
+    void absorbed() const { log->write([] { return std::string("absorbed"); }); }
 
 private:
+    event_log* log;
+};
+
+// Stops the render once pixel (x, y) is done.
+struct reached_the_pixel {};
+
+// The render loop's source up to pixel (x, y): the pixels before it as the
+// render takes them, then that pixel's samples through the same estimate,
+// observed, with every value drawn logged. Its samples' history waits until
+// the first draw of the sample asked about is known, which comes first.
+class traced_samples {
+public:
+    traced_samples(const camera& c, const world_interface& world, int x, int y, int sample)
+        : events{history, sample < 0},
+          cam(c),
+          tiles(c.primary_rays(), world),
+          plain(world),
+          observed(world, path_log(events)),
+          column(x),
+          row(y),
+          chosen(sample) {}
+
+    void enter_pixel(int i, int j) {
+        at_i = i;
+        at_j = j;
+        candidates = tiles.for_pixel(i, j);
+        traced = i == column && j == row;
+        if (!traced) return;
+        pixel_first = random_values_taken();
+        sample_first = pixel_first;
+        draws.emplace(events);
+    }
+    vec3 sample(int s) {
+        if (!traced) return plain.sample(cam, at_i, at_j, candidates);
+        events.on = chosen < 0 || s == chosen;
+        if (s == chosen) sample_first = random_values_taken();
+        events.write([&] {
+            return "sample " + std::to_string(s) + " first-draw " +
+                   std::to_string(random_values_taken());
+        });
+        const vec3 c = observed.sample(cam, column, row, candidates);
+        events.write([&] { return "sample " + std::to_string(s) + " color " + numbers(c); });
+        return c;
+    }
+    void leave_pixel() {}
+
+    // The values drawn are logged only while the pixel is traced.
+    void stop_logging() { draws.reset(); }
+
+    std::ostringstream history;
+    std::uint64_t pixel_first = 0, sample_first = 0;
+
+private:
+    event_log events;
     const camera& cam;
-    const hittable_list& objects;
-    event_log& log;
+    tile_candidates tiles;
+    const radiance_estimate<> plain;
+    const radiance_estimate<path_log> observed;
+    int column, row, chosen;  // the pixel traced, and its sample asked about (or -1)
+    int at_i = 0, at_j = 0;    // the pixel the loop is in
+    bool traced = false;
+    const bundle_candidates* candidates = nullptr;
+    std::optional<logged_sequence> draws;
+};
+
+// Keeps pixel (x, y)'s values, then stops the render.
+class stop_after final : public pixel_sink {
+public:
+    explicit stop_after(long long pixel_index) : remaining(pixel_index) {}
+    void begin(int, int) override {}
+    void pixel(const vec3& average) override {
+        if (remaining-- == 0) {
+            values = quantize(average);
+            throw reached_the_pixel();
+        }
+    }
+    void end() override {}
+
+    quantized_color values{};
+
+private:
+    long long remaining;
 };
 
 }  // namespace
 
-quantized_color trace_pixel(camera& cam, const hittable_list& objects, const world_interface& fast,
-                            int x, int y, int sample, std::ostream& out) {
-    stop_before stop(static_cast<long long>(y) * cam.image_width + x);
+quantized_color trace_pixel(camera& cam, const world_interface& world, int x, int y, int sample,
+                            std::ostream& out) {
+    cam.initialize();
+    stop_after stop(static_cast<long long>(y) * cam.image_width + x);
     std::ostream discarded(nullptr);
+    traced_samples samples(cam, world, x, y, sample);
     try {
-        cam.render(fast, stop, discarded);
+        render_loop(cam, samples, stop, discarded);
     } catch (const reached_the_pixel&) {
     }
-    const std::uint64_t pixel_first = random_values_taken();
-
-    // The samples' history waits until the first draw of the sample asked
-    // about is known, which comes first.
-    std::ostringstream history;
-    event_log log{history, sample < 0};
-    std::uint64_t sample_first = pixel_first;
-    vec3 color_sum(0, 0, 0);
-    {
-        logged_sequence draws(log);
-        const traced_path path(cam, objects, log);
-        for (int s = 0; s < cam.samples_per_pixel; ++s) {
-            log.on = sample < 0 || s == sample;
-            if (s == sample) sample_first = random_values_taken();
-            log.write([&] {
-                return "sample " + std::to_string(s) + " first-draw " +
-                       std::to_string(random_values_taken());
-            });
-            const ray r = cam.get_ray(x, y);
-            const vec3 c = path.color(r, cam.max_bounces);
-            log.write([&] { return "sample " + std::to_string(s) + " color " + numbers(c); });
-            color_sum += c;
-        }
-    }
-    const quantized_color values = quantize(cam.sample_weight * color_sum);
+    samples.stop_logging();
 
     out << "minipath-trace 1\n";
-    out << "pixel " << x << ' ' << y << " first-draw " << pixel_first << '\n';
-    if (sample >= 0) out << "sample " << sample << " first-draw " << sample_first << '\n';
-    out << history.str();
-    out << "pixel " << x << ' ' << y << ' ' << values.red << ' ' << values.green << ' '
-        << values.blue << '\n';
-    return values;
+    out << "pixel " << x << ' ' << y << " first-draw " << samples.pixel_first << '\n';
+    if (sample >= 0) out << "sample " << sample << " first-draw " << samples.sample_first << '\n';
+    out << samples.history.str();
+    out << "pixel " << x << ' ' << y << ' ' << stop.values.red << ' ' << stop.values.green << ' '
+        << stop.values.blue << '\n';
+    return stop.values;
 }

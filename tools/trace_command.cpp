@@ -46,7 +46,7 @@ CLI::App& trace_command::add_to(CLI::App& tools) {
 
 int trace_command::run() {
     demonstration demo;
-    trace_pixel(demo.cam, demo.world, demo.accelerated, x, y, sample, std::cout);
+    trace_pixel(demo.cam, demo.accelerated, x, y, sample, std::cout);
     std::cout.flush();
     if (!std::cout) {
         std::cerr << "minipath-tools: cannot write the trace to standard output" << std::endl;

@@ -195,7 +195,7 @@ template <bool four_wide>
         if (!windows.empty()) walk<four_wide>(r, in_layer, found);
         for (const sphere_group& g : standing) found.test<four_wide>(g);
     }
-    return {found.best_source, found.best_t};
+    return {found.best_source, found.best_t, found.best_index};
 }
 
 sphere_grid::nearest sphere_grid::search_two_wide(const ray& r, const interval& ray_t) const {
@@ -396,8 +396,8 @@ bool sphere_grid::hit(const ray& r, interval ray_t, hit_record& rec) const {
     return true;
 }
 
-const material* sphere_grid::nearest_surface(const ray& r, const interval& ray_t,
-                                             hit_record& rec) const {
+surface_hit sphere_grid::nearest_surface(const ray& r, const interval& ray_t,
+                                         hit_record& rec) const {
     if (!accelerated() || !within_fast_domain(r, ray_t))
         return reference.nearest_surface(r, ray_t, rec);
     return fill_nearest(search(r, ray_t), r, rec);
@@ -416,9 +416,9 @@ std::unique_ptr<bundle_candidates> sphere_grid::candidates(const ray_bundle& bun
 // This grid makes candidates of one kind only, and only when it is
 // accelerated. Those of another world say nothing of its spheres: the whole
 // grid answers then.
-const material* sphere_grid::nearest_candidate_surface(const bundle_candidates& candidates,
-                                                       const ray& r, const interval& ray_t,
-                                                       hit_record& rec) const {
+surface_hit sphere_grid::nearest_candidate_surface(const bundle_candidates& candidates,
+                                                   const ray& r, const interval& ray_t,
+                                                   hit_record& rec) const {
     if (!candidates.made_by(*this)) return nearest_surface(r, ray_t, rec);
     if (!within_fast_domain(r, ray_t)) return reference.nearest_surface(r, ray_t, rec);
     const auto& mine = static_cast<const sphere_candidates&>(candidates);

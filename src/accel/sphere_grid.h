@@ -63,13 +63,12 @@ public:
 
     // The world's queries. A query outside the fast domain, or of a grid that
     // is not accelerated, goes to the list, which fills the material too.
-    const material* nearest_surface(const ray& r, const interval& ray_t,
-                                    hit_record& rec) const override;
+    surface_hit nearest_surface(const ray& r, const interval& ray_t,
+                                hit_record& rec) const override;
     std::unique_ptr<bundle_candidates> candidates(const ray_bundle& bundle,
                                                   const bundle_candidates* within) const override;
-    const material* nearest_candidate_surface(const bundle_candidates& candidates, const ray& r,
-                                              const interval& ray_t,
-                                              hit_record& rec) const override;
+    surface_hit nearest_candidate_surface(const bundle_candidates& candidates, const ray& r,
+                                          const interval& ray_t, hit_record& rec) const override;
 
     // The spheres four to a group, in the order given.
     static std::vector<sphere_group> grouped(const std::vector<indexed_sphere>& spheres);
@@ -105,12 +104,13 @@ private:
         const sphere_group* end;
     };
 
-    // What a search gives: the winner and its root, or nullptr and the upper
-    // bound. Only these two leave it, not the search state with the query's
-    // lanes.
+    // What a search gives: the winner, its root and its insertion index, or
+    // nullptr, the upper bound and -1. Only these leave it, not the search
+    // state with the query's lanes.
     struct nearest {
         const sphere* source;
         double t;
+        int index;
     };
 
     // The search of a query in the fast domain, through the grid or through
@@ -134,18 +134,19 @@ private:
                                           const interval& ray_t) {
         sphere_search found(r, ray_t);
         for (const sphere_group& g : candidates) found.test<four_wide>(g);
-        return {found.best_source, found.best_t};
+        return {found.best_source, found.best_t, found.best_index};
     }
     static nearest search_candidates_two_wide(const std::vector<sphere_group>& candidates,
                                               const ray& r, const interval& ray_t);
     static nearest search_candidates_four_wide(const std::vector<sphere_group>& candidates,
                                                const ray& r, const interval& ray_t);
 
-    // The record of a search's winner, without the material, which it gives.
-    static const material* fill_nearest(const nearest& found, const ray& r, hit_record& rec) {
-        if (found.source == nullptr) return nullptr;
+    // The record of a search's winner, without the material, which it gives
+    // with the winner's index.
+    static surface_hit fill_nearest(const nearest& found, const ray& r, hit_record& rec) {
+        if (found.source == nullptr) return {};
         found.source->fill_geometry(r, found.t, rec);
-        return found.source->surface_material.get();
+        return {found.source->surface_material.get(), found.index};
     }
 
     // The part of a ray within the layer's height, beyond the query's lower

@@ -4,14 +4,13 @@
 #include <cmath>
 #include <iostream>
 
-#include "materials/scatter_by_kind.h"
 #include "math/constants.h"
 #include "math/interval.h"
 #include "math/random.h"
 #include "math/sampling.h"
 #include "render/ppm_writer.h"
-#include "render/tile_candidates.h"
-#include "scene/material.h"
+#include "render/radiance.h"
+#include "render/render_loop.h"
 
 namespace {
 
@@ -59,22 +58,8 @@ void camera::render(const world_interface& world, std::ostream& image_out, std::
 
 void camera::render(const world_interface& world, pixel_sink& out, std::ostream& log) {
     initialize();
-    tile_candidates tiles(*this, world);
-    out.begin(image_width, image_height);
-
-    for (int j = 0; j < image_height; ++j) {
-        log << "\rScanlines remaining: " << (image_height - j) << ' ' << std::flush;
-        for (int i = 0; i < image_width; ++i) {
-            const bundle_candidates* const candidates = tiles.for_pixel(i, j);
-            vec3 color_sum(0, 0, 0);
-            for (int sample = 0; sample < samples_per_pixel; ++sample)
-                color_sum += sample_pixel(i, j, world, candidates);
-            out.pixel(sample_weight * color_sum);
-        }
-    }
-    out.end();
-
-    log << "\rDone.                  \n";
+    estimated_samples<> samples(*this, world);
+    render_loop(*this, samples, out, log);
 }
 
 void camera::initialize() {
@@ -133,29 +118,20 @@ vec3 camera::defocus_disk_sample() const {
     return position + p.x() * disk_u + p.y() * disk_v;
 }
 
-vec3 camera::ray_color(const ray& r, int depth, const hittable& world) const {
-    return trace(r, depth, plain_world(world), nullptr);
+primary_ray_geometry camera::primary_rays() const {
+    primary_ray_geometry rays;
+    rays.position = position;
+    rays.from_lens = !(defocus_cone_angle <= 0);  // as get_ray chooses
+    rays.disk_u = disk_u;
+    rays.disk_v = disk_v;
+    rays.first_pixel_center = first_pixel_center;
+    rays.pixel_step_u = pixel_step_u;
+    rays.pixel_step_v = pixel_step_v;
+    rays.image_width = image_width;
+    rays.image_height = image_height;
+    return rays;
 }
 
-vec3 camera::trace(const ray& r, int depth, const world_interface& world,
-                   const bundle_candidates* candidates) const {
-    if (depth <= 0) return vec3(0, 0, 0);
-
-    hit_record rec;
-    const interval range(0.001, infinity);
-    const material* const surface =
-        candidates != nullptr ? world.nearest_candidate_surface(*candidates, r, range, rec)
-                              : world.nearest_surface(r, range, rec);
-    if (surface != nullptr) {
-        ray scattered;
-        vec3 attenuation(0, 0, 0);
-        if (scatter_by_kind(*surface, r, rec, attenuation, scattered))
-            return attenuation * trace(scattered, depth - 1, world, nullptr);
-        return vec3(0, 0, 0);
-    }
-
-    // The sky: white looking down, light blue looking up, linear in y between.
-    const vec3 unit_direction = unit_vector(r.direction());
-    const double blend = 0.5 * (unit_direction.y() + 1.0);
-    return (1.0 - blend) * vec3(1.0, 1.0, 1.0) + blend * vec3(0.5, 0.7, 1.0);
+vec3 camera::ray_color(const ray& r, int depth, const hittable& world) const {
+    return radiance_estimate<>(plain_world(world)).along(r, depth, nullptr);
 }

@@ -1,12 +1,15 @@
 #pragma once
-// The thin-lens camera: view geometry, primary rays, the radiance estimate and
-// the render loop that writes the picture as a plain-text PPM image.
+// The thin-lens camera: its settings, the view geometry derived from them and
+// the primary rays. It is also where a render starts: render() runs the render
+// loop (render_loop.h) with the radiance estimate (radiance.h) as its source,
+// and writes the picture as a plain-text PPM image.
 
 #include <iosfwd>
 
 #include "math/ray.h"
 #include "math/vec3.h"
 #include "render/pixel_sink.h"
+#include "render/primary_ray_geometry.h"
 #include "scene/hittable.h"
 #include "scene/world_interface.h"
 
@@ -51,6 +54,10 @@ public:
 
     void initialize();
 
+    // Where the primary rays start and pass, for the bundles of a tile's
+    // rays (tile_candidates); once initialised.
+    primary_ray_geometry primary_rays() const;
+
     // One jittered primary ray through pixel (i, j), column i from the left
     // and row j from the top; from the defocus disk when depth of field is on.
     ray get_ray(int i, int j) const;
@@ -60,23 +67,9 @@ public:
 
     vec3 defocus_disk_sample() const;
 
-    // One sample of pixel (i, j), as the render loop takes it: a primary ray
-    // and the colour that it brings back from the world. `candidates` are
-    // those of the pixel's tile (tile_candidates::for_pixel), or nullptr.
-    vec3 sample_pixel(int i, int j, const world_interface& world,
-                      const bundle_candidates* candidates) const {
-        const ray r = get_ray(i, j);
-        return trace(r, max_bounces, world, candidates);
-    }
-
-    // Colour brought back along r, following scattered rays for at most
-    // `depth` intersection queries; linear, not limited to [0, 1].
+    // Colour brought back along r from `world`, asked through its hit alone,
+    // following scattered rays for at most `depth` intersection queries:
+    // the radiance estimate's (radiance_estimate::along); linear, not
+    // limited to [0, 1].
     vec3 ray_color(const ray& r, int depth, const hittable& world) const;
-
-private:
-    // The radiance estimate through a world's queries. The query of r itself
-    // asks only `candidates`, when given: r is a primary ray of the bundle
-    // that they are the candidates of.
-    vec3 trace(const ray& r, int depth, const world_interface& world,
-               const bundle_candidates* candidates) const;
 };

@@ -15,6 +15,7 @@
 #include "math/shared_random_stream.h"
 #include "render/camera.h"
 #include "render/pixel_sink.h"
+#include "render/radiance.h"
 #include "render/tile_candidates.h"
 #include "scene/world_interface.h"
 
@@ -222,7 +223,7 @@ parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log)
     parallel_stats stats;
     shared_random_stream::reader& chain_reader = stream.reader_at(0);
     draw_from_blocks(chain_reader, start_of[0]);
-    tile_candidates tiles(cam, world);
+    tile_candidates tiles(cam.primary_rays(), world);
     out.begin(cam.image_width, cam.image_height);
 
     clock_type::time_point pixel_start = settings.timed ? clock_type::now() : clock_type::time_point{};
@@ -311,7 +312,7 @@ parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log)
                 // on ahead of it, however many samples a pixel has.
                 chain_reader.keep_from(position);
                 if (drawn_position() != position) seek_draw(position);
-                color_sum += cam.sample_pixel(i, j, world, candidates);
+                color_sum += radiance_estimate<>(world).sample(cam, i, j, candidates);
                 position = drawn_position();
                 ++traced;
             }
@@ -348,7 +349,7 @@ void parallel_render::help(int reader_index) {
     try {
         shared_random_stream::reader& reader = stream.reader_at(reader_index);
         draw_from_blocks(reader, stream.origin());
-        tile_candidates tiles(cam, world);
+        tile_candidates tiles(cam.primary_rays(), world);
         std::int64_t item = 0;
         std::int64_t gap = 1;  // how far the chain went on while this helper traced its last piece
         while (claim(item, gap, reader)) {
@@ -526,7 +527,7 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
             finished.value.load(std::memory_order_relaxed) > q)
             break;
         if (settings.helper_pause) settings.helper_pause();
-        slot.samples[traced].color = cam.sample_pixel(i, j, world, candidates);
+        slot.samples[traced].color = radiance_estimate<>(world).sample(cam, i, j, candidates);
         position = drawn_position();
         reader.keep_from(position);  // a chain only goes on, so the stream may too
         slot.samples[traced + 1].start = position;

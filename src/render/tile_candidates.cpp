@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/camera.h"
-
 namespace {
 
 bool finite(const vec3& v) {
@@ -13,25 +11,24 @@ bool finite(const vec3& v) {
 
 }  // namespace
 
-tile_candidates::tile_candidates(const camera& c, const world_interface& w) : cam(c), world(w) {
-    // get_ray takes the origin from the lens only when the angle is above 0.
-    origin_radius = cam.defocus_cone_angle <= 0
-                        ? 0.0
-                        : std::sqrt(cam.disk_u.length_squared() + cam.disk_v.length_squared());
+tile_candidates::tile_candidates(const primary_ray_geometry& camera_rays, const world_interface& w)
+    : rays(camera_rays), world(w) {
+    origin_radius =
+        !rays.from_lens ? 0.0 : std::sqrt(rays.disk_u.length_squared() + rays.disk_v.length_squared());
     // A lens point p.x·disk_u + p.y·disk_v with |p| < 1 lies within that
     // radius (Cauchy–Schwarz). A computed origin, sample point or direction
     // differs from its exact value by a few units in the last place of
     // these magnitudes; the margin is far larger.
-    rounding = 0x1p-40 * (cam.position.length() + cam.first_pixel_center.length() +
-                          (cam.image_width + 1.0) * cam.pixel_step_u.length() +
-                          (cam.image_height + 1.0) * cam.pixel_step_v.length() +
-                          cam.disk_u.length() + cam.disk_v.length());
+    rounding = 0x1p-40 * (rays.position.length() + rays.first_pixel_center.length() +
+                          (rays.image_width + 1.0) * rays.pixel_step_u.length() +
+                          (rays.image_height + 1.0) * rays.pixel_step_v.length() +
+                          rays.disk_u.length() + rays.disk_v.length());
     // Images wider or taller than max_extent are left to the world: their
     // bands would hold too many tiles, and their bundles would be too wide
     // to rule anything out.
-    usable = finite(cam.position) && finite(cam.first_pixel_center) && finite(cam.pixel_step_u) &&
-             finite(cam.pixel_step_v) && std::isfinite(origin_radius) && std::isfinite(rounding) &&
-             cam.image_width > 0 && cam.image_width <= max_extent && cam.image_height <= max_extent;
+    usable = finite(rays.position) && finite(rays.first_pixel_center) && finite(rays.pixel_step_u) &&
+             finite(rays.pixel_step_v) && std::isfinite(origin_radius) && std::isfinite(rounding) &&
+             rays.image_width > 0 && rays.image_width <= max_extent && rays.image_height <= max_extent;
 }
 
 ray_bundle tile_candidates::bundle_for(int i0, int i1, int j0, int j1) const {
@@ -41,12 +38,12 @@ ray_bundle tile_candidates::bundle_for(int i0, int i1, int j0, int j1) const {
     const double center_i = 0.5 * (i0 + i1), center_j = 0.5 * (j0 + j1);
     const double half_i = 0.5 * (i1 - i0 + 1), half_j = 0.5 * (j1 - j0 + 1);
     ray_bundle b;
-    b.origin_center = cam.position;
+    b.origin_center = rays.position;
     b.origin_radius = origin_radius + rounding;
     b.target_center =
-        cam.first_pixel_center + center_i * cam.pixel_step_u + center_j * cam.pixel_step_v;
+        rays.first_pixel_center + center_i * rays.pixel_step_u + center_j * rays.pixel_step_v;
     b.target_radius =
-        half_i * cam.pixel_step_u.length() + half_j * cam.pixel_step_v.length() + rounding;
+        half_i * rays.pixel_step_u.length() + half_j * rays.pixel_step_v.length() + rounding;
     return b;
 }
 
@@ -55,13 +52,13 @@ const bundle_candidates* tile_candidates::for_pixel(int i, int j) {
     const int row = j / tile_size;
     if (row != band) {
         band = row;
-        const int j0 = row * tile_size, j1 = std::min(j0 + tile_size, cam.image_height) - 1;
+        const int j0 = row * tile_size, j1 = std::min(j0 + tile_size, rays.image_height) - 1;
         const std::unique_ptr<bundle_candidates> in_band =
-            world.candidates(bundle_for(0, cam.image_width - 1, j0, j1), nullptr);
-        const int columns = (cam.image_width + tile_size - 1) / tile_size;
+            world.candidates(bundle_for(0, rays.image_width - 1, j0, j1), nullptr);
+        const int columns = (rays.image_width + tile_size - 1) / tile_size;
         band_tiles.resize(static_cast<std::size_t>(columns));
         for (int column = 0; column < columns; ++column) {
-            const int i0 = column * tile_size, i1 = std::min(i0 + tile_size, cam.image_width) - 1;
+            const int i0 = column * tile_size, i1 = std::min(i0 + tile_size, rays.image_width) - 1;
             band_tiles[static_cast<std::size_t>(column)] =
                 world.candidates(bundle_for(i0, i1, j0, j1), in_band.get());
         }

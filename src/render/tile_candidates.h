@@ -12,17 +12,17 @@
 #include <memory>
 #include <vector>
 
+#include "render/primary_ray_geometry.h"
 #include "scene/world_interface.h"
-
-class camera;
 
 class tile_candidates {
 public:
     static constexpr int tile_size = 8;         // pixels along each side
     static constexpr int max_extent = 1 << 16;  // pixels; larger images ask the world plainly
 
-    // The camera must be initialised; both must outlive this object.
-    tile_candidates(const camera& cam, const world_interface& world);
+    // The rays of an initialised camera (camera::primary_rays); the world
+    // must outlive this object.
+    tile_candidates(const primary_ray_geometry& rays, const world_interface& world);
 
     // The candidates for the primary rays of pixel (i, j), or nullptr when
     // the world has none (every object is a candidate) or the camera's
@@ -33,7 +33,7 @@ public:
     ray_bundle bundle_for(int i0, int i1, int j0, int j1) const;
 
 private:
-    const camera& cam;
+    const primary_ray_geometry rays;  // a copy, so that the camera need not outlive this
     const world_interface& world;
     bool usable = false;
     double origin_radius = 0;  // the lens, with its rounding

@@ -24,4 +24,12 @@ public:
     void add(std::shared_ptr<hittable> object) { items.push_back(std::move(object)); }
 
     bool hit(const ray& r, interval ray_t, hit_record& rec) const override;
+
+    // The same query, naming the member hit by its insertion index.
+    surface_hit nearest_surface(const ray& r, const interval& ray_t,
+                                hit_record& rec) const override;
+
+private:
+    // The query itself: the index of the member hit, or -1 on a miss.
+    int nearest_member(const ray& r, const interval& ray_t, hit_record& rec) const;
 };

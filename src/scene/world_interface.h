@@ -32,6 +32,18 @@ struct ray_bundle {
     double target_radius;
 };
 
+// What a world's nearest-hit query gives beside the record: the material of
+// the surface hit, and which object the surface belongs to.
+struct surface_hit {
+    const material* surface = nullptr;  // lives as long as the world; nullptr: nothing was hit
+    // The object's insertion index in the world's list, from 0 (what breaks
+    // ties between equally near hits); -1 on a miss, and from a world that
+    // does not number its objects.
+    int object = -1;
+
+    explicit operator bool() const { return surface != nullptr; }
+};
+
 class world_interface;
 
 // The objects that the rays of one bundle may hit, in the form that the
@@ -56,12 +68,13 @@ public:
 
     // The nearest hit of r that ray_t surrounds, as hit finds it. On a hit,
     // fills every field of the record but surface_material (which it may
-    // leave as it was) and returns the material, which lives as long as the
-    // world; on a miss, returns nullptr and leaves the record as it was.
-    // The plain answer goes through hit, which counts a reference to the
-    // material; a world may answer without (the grid does, on its fast path).
-    virtual const material* nearest_surface(const ray& r, const interval& ray_t,
-                                            hit_record& rec) const;
+    // leave as it was) and returns the material and the object; on a miss,
+    // returns an empty answer and leaves the record as it was. The plain
+    // answer goes through hit, which counts a reference to the material and
+    // numbers no object; a world may answer without the count (the grid
+    // does, on its fast path), and a list numbers its members.
+    virtual surface_hit nearest_surface(const ray& r, const interval& ray_t,
+                                        hit_record& rec) const;
 
     // What the rays of `bundle` may hit: nullptr means every object, which is
     // always a right answer. `within`, when given, holds the candidates that
@@ -72,7 +85,7 @@ public:
 
     // nearest_surface for a ray of the bundle whose candidates, made by this
     // world, are `among`: the same answer, asking only them.
-    virtual const material* nearest_candidate_surface(const bundle_candidates& candidates,
-                                                      const ray& r, const interval& ray_t,
-                                                      hit_record& rec) const;
+    virtual surface_hit nearest_candidate_surface(const bundle_candidates& candidates,
+                                                  const ray& r, const interval& ray_t,
+                                                  hit_record& rec) const;
 };

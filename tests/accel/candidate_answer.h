@@ -24,21 +24,25 @@ inline std::vector<sphere_group> every_sphere_packed(const sphere_grid& grid) {
 }
 
 // The query of r through `among` must give the list's record bit for bit,
-// material included, and leave the record alone on a miss.
+// material and insertion index included, and leave the record alone on a
+// miss.
 inline ::testing::AssertionResult same_answer_among(const hittable_list& list,
                                                     const sphere_grid& grid,
                                                     const bundle_candidates& candidates,
                                                     const ray& r, const interval& range) {
     hit_record expected, actual;
     expected.t = actual.t = -7;
-    const bool list_hit = list.hit(r, range, expected);
-    const material* found = grid.nearest_candidate_surface(candidates, r, range, actual);
-    if (list_hit != (found != nullptr))
+    const surface_hit listed = list.nearest_surface(r, range, expected);
+    const surface_hit found = grid.nearest_candidate_surface(candidates, r, range, actual);
+    if (bool(listed) != bool(found))
         return ::testing::AssertionFailure()
-               << "list " << list_hit << ", candidates " << (found != nullptr);
-    if (list_hit) {
-        if (found != expected.surface_material.get())
+               << "list " << bool(listed) << ", candidates " << bool(found);
+    if (listed) {
+        if (found.surface != listed.surface)
             return ::testing::AssertionFailure() << "a different sphere (material)";
+        if (found.object != listed.object)
+            return ::testing::AssertionFailure()
+                   << "object " << found.object << ", the list's " << listed.object;
         actual.surface_material = expected.surface_material;
     }
     return same_record(expected, actual);

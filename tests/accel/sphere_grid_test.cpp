@@ -24,7 +24,9 @@ const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
 // The list and the grid must agree on the result and on every field of
-// the record, bit for bit; a miss must leave the record as it was.
+// the record, bit for bit; a miss must leave the record as it was. The
+// renderer's query must give the same record, the same material and the
+// list's insertion index of the sphere hit.
 ::testing::AssertionResult same_answer(const hittable_list& list, const sphere_grid& grid,
                                        const ray& r, const interval& range) {
     hit_record expected, actual;
@@ -33,7 +35,21 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
     const bool grid_hit = grid.hit(r, range, actual);
     if (list_hit != grid_hit)
         return ::testing::AssertionFailure() << "list " << list_hit << ", grid " << grid_hit;
-    return same_record(expected, actual);
+    const ::testing::AssertionResult same = same_record(expected, actual);
+    if (!same) return same;
+
+    hit_record listed, asked;
+    listed.t = asked.t = -7;
+    const surface_hit from_list = list.nearest_surface(r, range, listed);
+    const surface_hit from_grid = grid.nearest_surface(r, range, asked);
+    if (from_list.surface != expected.surface_material.get() ||
+        from_grid.surface != from_list.surface)
+        return ::testing::AssertionFailure() << "nearest_surface: a different material";
+    if (from_grid.object != from_list.object)
+        return ::testing::AssertionFailure() << "nearest_surface: object " << from_grid.object
+                                             << ", the list's " << from_list.object;
+    asked.surface_material = listed.surface_material;
+    return same_record(listed, asked);
 }
 
 std::string describe(const ray& r, const interval& range) {

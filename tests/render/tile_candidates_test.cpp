@@ -66,7 +66,7 @@ TEST(tile_candidates, every_primary_ray_gets_the_list_s_answer) {
         cam.image_width = 64;
         c.adjust(cam);
         cam.initialize();
-        tile_candidates tiles(cam, grid);
+        tile_candidates tiles(cam.primary_rays(), grid);
         const interval range(0.001, inf);
         std::size_t failures = 0, hits = 0, rays = 0;
         auto check = [&](const bundle_candidates& candidates, const ray& r, int i, int j) {
@@ -136,7 +136,7 @@ TEST(tile_candidates, leave_what_they_cannot_bound_to_the_grid) {
         configure_demo_camera(cam);
         c.adjust(cam);
         cam.initialize();
-        tile_candidates tiles(cam, grid);
+        tile_candidates tiles(cam.primary_rays(), grid);
         EXPECT_EQ(tiles.for_pixel(c.i, c.j), nullptr);
     }
 }

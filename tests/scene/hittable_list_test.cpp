@@ -54,6 +54,44 @@ TEST(hittable_list, nearest_wins_whatever_the_order) {
     }
 }
 
+// The renderer's query names the member hit by its insertion index: the
+// nearest, and on a tie the one added last; a miss names none and leaves the
+// record alone.
+TEST(hittable_list, nearest_surface_names_the_member_by_its_insertion_index) {
+    const auto surface = std::make_shared<material>();
+    const auto other = std::make_shared<material>();
+    struct case_of {
+        double first_z, second_z, third_z;
+        int expected;
+        const char* why;
+    };
+    const case_of cases[] = {
+        {-5, -3, -7, 1, "the nearest is the second added"},
+        {-3, -5, -7, 0, "the nearest is the first added"},
+        {-5, -3, -3, 2, "a tie goes to the member added last"},
+        {-3, -3, -7, 1, "a tie goes to the later of the two, not the last member"},
+        {5, 7, 9, -1, "every member behind the ray: a miss"},
+    };
+    for (const case_of& c : cases) {
+        hittable_list world;
+        world.add(std::make_shared<sphere>(vec3(0, 0, c.first_z), 1, other));
+        world.add(std::make_shared<sphere>(vec3(0, 0, c.second_z), 1, other));
+        world.add(std::make_shared<sphere>(vec3(0, 0, c.third_z), 1, surface));
+        hit_record rec, by_hit;
+        rec.t = 9;
+        const surface_hit found = world.nearest_surface(down_z, interval(0.001, inf), rec);
+        EXPECT_EQ(found.object, c.expected) << c.why;
+        if (c.expected < 0) {
+            EXPECT_FALSE(found) << c.why;
+            EXPECT_EQ(rec.t, 9) << c.why;
+            continue;
+        }
+        ASSERT_TRUE(world.hit(down_z, interval(0.001, inf), by_hit)) << c.why;
+        EXPECT_TRUE(same_record(rec, by_hit)) << c.why;
+        EXPECT_EQ(found.surface, by_hit.surface_material.get()) << c.why;
+    }
+}
+
 TEST(hittable_list, bounds_are_the_callers_open_below_closed_above) {
     const auto surface = std::make_shared<material>();
     hittable_list world;

@@ -53,7 +53,7 @@ std::string trace_of(int x, int y, int sample, quantized_color* values = nullptr
     small_demonstration demo;
     const sphere_grid grid(demo.world);
     std::ostringstream out;
-    const quantized_color v = trace_pixel(demo.cam, demo.world, grid, x, y, sample, out);
+    const quantized_color v = trace_pixel(demo.cam, grid, x, y, sample, out);
     if (values != nullptr) *values = v;
     return out.str();
 }
