@@ -181,6 +181,41 @@ TEST(render_in_parallel, helpers_do_take_part) {
     EXPECT_LE(got.stats.reused, got.stats.helper_samples);
 }
 
+// ---- Slots taken over while a helper looks at them ----------------------
+
+// With a few slots, a slot is taken over for a later pixel as soon as the
+// chain is a few pixels past the first, and helpers that stall for long
+// while tracing a piece find the chain far past their pixel: the next
+// piece's slot, which a helper reads to see where its chain runs into the
+// next one, is then rewritten for a later pixel while it is read. On two
+// and three pieces a pixel, and under ThreadSanitizer, that is no data race,
+// and the picture stays the serial one.
+TEST(render_in_parallel, slots_taken_over_while_read_give_the_serial_pixels) {
+    const render_result expected = reduced_demonstration(32, 12).serial();
+    for (const int threads : {7, 11}) {
+        for (unsigned schedule = 1; schedule <= 3; ++schedule) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, schedule " << schedule);
+            std::atomic<unsigned> seeds{schedule * 104729u};
+            auto pause = [&seeds] {
+                thread_local std::minstd_rand pick(seeds.fetch_add(1));
+                const auto roll = pick() % 1000;
+                if (roll < 20) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(pick() % 3000));
+                } else if (roll < 200) {
+                    std::this_thread::yield();
+                }
+            };
+            reduced_demonstration demo(32, 12);
+            parallel_settings settings = on(threads, pause);
+            settings.pixel_slots = 4;
+            const render_result got = demo.parallel(settings);
+            EXPECT_EQ(got.pixels.values, expected.pixels.values);
+        }
+    }
+}
+
+// ---- end of the block on slots taken over --------------------------------
+
 // A failure to write, from the calling thread's sink, and an exception in a
 // helper both end the render: the first is thrown here once every thread is
 // joined, and that happens promptly (the helpers look at the stop between
