@@ -283,7 +283,8 @@ parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log)
                 // Samples take about as many draws each, so the index is
                 // about proportional to the position: guess it, then step
                 // to it (neighbours share lines).
-                const std::uint64_t low = chain[k].start_position(), high = chain[n].start_position();
+                const std::uint64_t low = chain[k].start_position(),
+                                    high = chain[n].start_position();
                 if (position <= low) return position == low && k < n;
                 std::uint32_t at = k + static_cast<std::uint32_t>((position - low) * (n - k) / (high - low));
                 while (at > k && chain[at].start_position() > position) --at;
@@ -578,12 +579,18 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
 parallel_stats render_in_parallel(camera& cam, const world_interface& world, pixel_sink& out,
                                   std::ostream& log, const parallel_settings& settings) {
     cam.initialize();
-    if (settings.threads <= 1) {
+    // A picture without pixels (a width of 0 or less) or without samples (0
+    // or fewer a pixel) leaves nothing to trace, and so nothing to share:
+    // the calling thread writes it, as the serial loop does, and draws
+    // nothing.
+    const bool nothing_to_trace = cam.image_width <= 0 || cam.samples_per_pixel <= 0;
+    if (settings.threads <= 1 || nothing_to_trace) {
         cam.render(world, out, log);
         parallel_stats stats;
-        stats.samples = static_cast<std::uint64_t>(cam.image_width) *
-                        static_cast<std::uint64_t>(cam.image_height) *
-                        static_cast<std::uint64_t>(cam.samples_per_pixel);
+        if (!nothing_to_trace)
+            stats.samples = static_cast<std::uint64_t>(cam.image_width) *
+                            static_cast<std::uint64_t>(cam.image_height) *
+                            static_cast<std::uint64_t>(cam.samples_per_pixel);
         return stats;
     }
     parallel_render render(cam, world, settings);
