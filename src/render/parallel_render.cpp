@@ -24,10 +24,15 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 // One sample of a helper's chain: where it starts in the stream, and its
-// colour. Together, so that the chain reads one line for both.
+// colour. Together, so that the chain reads one line for both. The start is
+// an atomic, read and written relaxed (a plain load and store on x86): the
+// helper of the previous piece reads it in a slot that is not its own, and
+// that may be taken over for a later pixel meanwhile (seen_in).
 struct alignas(32) sample_result {
-    std::uint64_t start;
+    std::atomic<std::uint64_t> start;
     vec3 color;
+
+    std::uint64_t start_position() const { return start.load(std::memory_order_relaxed); }
 };
 
 // One helper's chain through one pixel, published sample by sample: sample
@@ -59,9 +64,7 @@ public:
     parallel_stats run(pixel_sink& out, std::ostream& log);
 
 private:
-    // Slots for the pixels ahead of the chain; a slot is reused for the pixel
-    // this many further on, once the chain is past the first.
-    static constexpr std::int64_t slot_count = 1024;
+    static constexpr std::int64_t default_slot_count = 1024;
     // The recent pixels whose guesses measure how far off a guess may be.
     static constexpr std::int64_t error_window = 64;
 
@@ -115,6 +118,12 @@ private:
     const double spread;
     const int pieces;                   // chains that share a pixel's range
     const std::uint32_t longest_chain;  // samples, of one piece's chain
+    // Slots for the pixels ahead of the chain; a slot is reused for the pixel
+    // this many further on, once the chain is past the first.
+    const std::int64_t slot_count =
+        settings.pixel_slots != 0
+            ? std::max<std::int64_t>(4, static_cast<std::int64_t>(settings.pixel_slots))
+            : default_slot_count;
 
     // Written by the chain for each pixel it finishes, before `finished`
     // says so: where it entered the pixel, and the running sum of the error
@@ -248,15 +257,26 @@ parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log)
             // (then k is its index there). A look beyond what the helper
             // has published, or before where the chain begins, costs one
             // line; a look inside it a few.
+            //
+            // The chain reads its pixel's slots without their busy flags,
+            // and that is sound: a slot is taken over for pixel
+            // q + slot_count only by a helper that claimed that pixel, and
+            // claim() gives out no pixel more than slot_count / 2 ahead of
+            // the chain, so the chain is then past q; a helper that still
+            // writes the slot for an earlier pixel keeps it marked with that
+            // pixel, never q. So while the chain is at q, the only writer of
+            // a slot marked q is q's own helper, and it writes nothing at or
+            // below the count it published (entries 0 to count), which is
+            // all that the chain reads.
             auto holds = [&](int piece) {
                 const pixel_results& slot = pixel_slots[piece];
                 const sample_result* const chain = slot.samples.get();
                 std::uint32_t& k = cursor[piece];
                 std::uint32_t& n = known[piece];
-                if (k < n && chain[k].start == position) return true;
-                if (chain[n].start <= position) {
+                if (k < n && chain[k].start_position() == position) return true;
+                if (chain[n].start_position() <= position) {
                     n = slot.count.load(std::memory_order_acquire);
-                    if (chain[n].start <= position) {
+                    if (chain[n].start_position() <= position) {
                         k = n;
                         return false;
                     }
@@ -264,13 +284,14 @@ parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log)
                 // Samples take about as many draws each, so the index is
                 // about proportional to the position: guess it, then step
                 // to it (neighbours share lines).
-                const std::uint64_t low = chain[k].start, high = chain[n].start;
+                const std::uint64_t low = chain[k].start_position(),
+                                    high = chain[n].start_position();
                 if (position <= low) return position == low && k < n;
                 std::uint32_t at = k + static_cast<std::uint32_t>((position - low) * (n - k) / (high - low));
-                while (at > k && chain[at].start > position) --at;
-                while (at < n && chain[at].start < position) ++at;
+                while (at > k && chain[at].start_position() > position) --at;
+                while (at < n && chain[at].start_position() < position) ++at;
                 k = at;
-                return k < n && chain[k].start == position;
+                return k < n && chain[k].start_position() == position;
             };
             for (int sample = 0; sample < cam.samples_per_pixel; ++sample) {
                 // The piece that the position falls in (the last one that
@@ -300,7 +321,7 @@ parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log)
                     // The lines a few samples on, ahead of their use.
                     if (k + 4 < known[found]) __builtin_prefetch(&chain[k + 4]);
                     color_sum += chain[k].color;
-                    position = chain[++k].start;
+                    position = chain[++k].start_position();
                     piece_at = found;
                     continue;
                 }
@@ -488,12 +509,25 @@ parallel_render::guessed_range parallel_render::guess_range(std::int64_t q, std:
 // Whether `position` starts a sample of the chain published in `slot` for
 // pixel q, or is where its last published sample leaves the stream; cursor
 // remembers how far along the chain the previous, earlier, position was.
+//
+// The slot is another helper's, and this helper holds nothing that keeps it
+// for q: once the chain is past q, a helper may take it over for a later
+// pixel and rewrite it while it is read here. So the starts are atomics, and
+// the answer stands only if the slot still holds q's chain after they were
+// read: whoever takes a slot over first marks it as holding no pixel, then
+// (after a release fence) rewrites it, so a start or a count of its writing
+// that was read here makes the later look at the pixel see the mark, or a
+// later pixel, never q again.
 bool parallel_render::seen_in(const pixel_results& slot, std::int64_t q, std::uint64_t position,
                               std::uint32_t& cursor) const {
     if (slot.pixel.load(std::memory_order_acquire) != q) return false;
     const std::uint32_t n = slot.count.load(std::memory_order_acquire);
-    while (cursor < n && slot.samples[cursor].start < position) ++cursor;
-    return slot.samples[cursor].start == position;
+    // In the array's bounds even if the slot is taken over meanwhile: the
+    // cursor never passes a count that some writer published.
+    std::uint64_t start = slot.samples[cursor].start_position();
+    while (cursor < n && start < position) start = slot.samples[++cursor].start_position();
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return start == position && slot.pixel.load(std::memory_order_relaxed) == q;
 }
 
 // Traces one piece of pixel q's guessed range as a chain, publishing each
@@ -511,8 +545,13 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
     const int i = static_cast<int>(q % width), j = static_cast<int>(q / width);
     const bundle_candidates* const candidates = tiles.for_pixel(i, j);
 
+    // The helper of the previous piece of the slot's last pixel may still be
+    // reading it (seen_in): it is told that the slot holds no pixel before
+    // anything in it changes.
+    slot.pixel.store(-1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
     slot.count.store(0, std::memory_order_relaxed);
-    slot.samples[0].start = begin;
+    slot.samples[0].start.store(begin, std::memory_order_relaxed);
     slot.begin = begin;
     slot.pixel.store(q, std::memory_order_release);
     seek_draw(begin);
@@ -530,7 +569,7 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
         slot.samples[traced].color = radiance_estimate<>(world).sample(cam, i, j, candidates);
         position = drawn_position();
         reader.keep_from(position);  // a chain only goes on, so the stream may too
-        slot.samples[traced + 1].start = position;
+        slot.samples[traced + 1].start.store(position, std::memory_order_relaxed);
         slot.count.store(++traced, std::memory_order_release);
     }
     helper_samples.value.fetch_add(traced, std::memory_order_relaxed);
@@ -541,12 +580,18 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
 parallel_stats render_in_parallel(camera& cam, const world_interface& world, pixel_sink& out,
                                   std::ostream& log, const parallel_settings& settings) {
     cam.initialize();
-    if (settings.threads <= 1) {
+    // A picture without pixels (a width of 0 or less) or without samples (0
+    // or fewer a pixel) leaves nothing to trace, and so nothing to share:
+    // the calling thread writes it, as the serial loop does, and draws
+    // nothing.
+    const bool nothing_to_trace = cam.image_width <= 0 || cam.samples_per_pixel <= 0;
+    if (settings.threads <= 1 || nothing_to_trace) {
         cam.render(world, out, log);
         parallel_stats stats;
-        stats.samples = static_cast<std::uint64_t>(cam.image_width) *
-                        static_cast<std::uint64_t>(cam.image_height) *
-                        static_cast<std::uint64_t>(cam.samples_per_pixel);
+        if (!nothing_to_trace)
+            stats.samples = static_cast<std::uint64_t>(cam.image_width) *
+                            static_cast<std::uint64_t>(cam.image_height) *
+                            static_cast<std::uint64_t>(cam.samples_per_pixel);
         return stats;
     }
     parallel_render render(cam, world, settings);

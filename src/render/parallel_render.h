@@ -32,6 +32,10 @@ struct parallel_settings {
     // Blocks of 256 values that the shared stream keeps (0: its default), so
     // that a test can make the ring wrap on a small picture.
     std::size_t stream_blocks = 0;
+    // Pixels ahead of the calling thread whose helpers' results are kept
+    // (0: the default, 1024; at least 4), so that a test can make them be
+    // reused on a small picture.
+    std::size_t pixel_slots = 0;
 };
 
 struct parallel_stats {

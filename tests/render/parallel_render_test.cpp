@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -180,6 +181,71 @@ TEST(render_in_parallel, helpers_do_take_part) {
     EXPECT_GT(got.stats.reused, 0u);
     EXPECT_LE(got.stats.reused, got.stats.helper_samples);
 }
+
+// ---- Slots taken over while read; degenerate widths and samples ---------
+
+// With a few slots, a slot is taken over for a later pixel as soon as the
+// chain is a few pixels past the first, and helpers that stall for long
+// while tracing a piece find the chain far past their pixel: the next
+// piece's slot, which a helper reads to see where its chain runs into the
+// next one, is then rewritten for a later pixel while it is read. On two
+// and three pieces a pixel, and under ThreadSanitizer, that is no data race,
+// and the picture stays the serial one.
+TEST(render_in_parallel, slots_taken_over_while_read_give_the_serial_pixels) {
+    const render_result expected = reduced_demonstration(32, 12).serial();
+    for (const int threads : {7, 11}) {
+        for (unsigned schedule = 1; schedule <= 3; ++schedule) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, schedule " << schedule);
+            std::atomic<unsigned> seeds{schedule * 104729u};
+            auto pause = [&seeds] {
+                thread_local std::minstd_rand pick(seeds.fetch_add(1));
+                const auto roll = pick() % 1000;
+                if (roll < 20) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(pick() % 3000));
+                } else if (roll < 200) {
+                    std::this_thread::yield();
+                }
+            };
+            reduced_demonstration demo(32, 12);
+            parallel_settings settings = on(threads, pause);
+            settings.pixel_slots = 4;
+            const render_result got = demo.parallel(settings);
+            EXPECT_EQ(got.pixels.values, expected.pixels.values);
+        }
+    }
+}
+
+// Widths and samples a pixel that leave nothing, or next to nothing, to
+// trace: on any thread count, the sink gets the serial loop's size, pixels
+// and end, the progress text is its text, and the figures count the samples
+// that the picture has (none for a width or samples of 0 or less).
+TEST(render_in_parallel, degenerate_widths_and_samples_render_as_the_serial_loop) {
+    for (const int width : {-5, 0, 1, 7}) {
+        for (const int samples : {-3, 0, 1}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", samples " << samples);
+            const render_result expected = reduced_demonstration(width, samples).serial();
+            ASSERT_TRUE(expected.pixels.ended);
+            const std::uint64_t picture_samples =
+                static_cast<std::uint64_t>(std::max(width, 0)) *
+                static_cast<std::uint64_t>(expected.pixels.height) *
+                static_cast<std::uint64_t>(std::max(samples, 0));
+            for (const int threads : {1, 2, 4}) {
+                SCOPED_TRACE(threads);
+                reduced_demonstration demo(width, samples);
+                const render_result got = demo.parallel(on(threads));
+                EXPECT_EQ(got.pixels.width, expected.pixels.width);
+                EXPECT_EQ(got.pixels.height, expected.pixels.height);
+                EXPECT_EQ(got.pixels.values, expected.pixels.values);
+                EXPECT_TRUE(got.pixels.ended);
+                EXPECT_EQ(got.log, expected.log);
+                EXPECT_EQ(got.stats.samples, picture_samples);
+                EXPECT_LE(got.stats.reused, got.stats.samples);
+            }
+        }
+    }
+}
+
+// ---- end of the block on slots taken over and degenerate settings --------
 
 // A failure to write, from the calling thread's sink, and an exception in a
 // helper both end the render: the first is thrown here once every thread is
