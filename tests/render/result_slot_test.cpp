@@ -1,0 +1,107 @@
+#include "render/result_slot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "render/result_lookup.h"
+
+// A slot and its protocol, and the chain's lookup among a pixel's slots, on
+// one thread: what each side sees of what the other did. (The threads
+// themselves are exercised by the parallel render's tests.)
+
+namespace {
+
+// Publishes a chain for pixel q through `slot`: samples starting at each of
+// `starts` but the last, which is where the last one leaves the stream; the
+// colour of each is its index.
+void publish_chain(result_slot& slot, std::int64_t q, const std::vector<std::uint64_t>& starts) {
+    result_slot::writer writer(slot);
+    ASSERT_TRUE(writer.holds());
+    writer.open(q, starts.front(), 32);
+    for (std::uint32_t k = 0; k + 1 < starts.size(); ++k)
+        writer.publish(k, vec3(k, 0, 0), starts[k + 1]);
+}
+
+TEST(result_slot, the_busy_flag_is_held_by_one_writer_and_let_go_by_scope) {
+    result_slot slot;
+    {
+        result_slot::writer first(slot);
+        EXPECT_TRUE(first.holds());
+        const result_slot::writer second(slot);
+        EXPECT_FALSE(second.holds()) << "taken while the first holds it";
+    }
+    const result_slot::writer again(slot);
+    EXPECT_TRUE(again.holds()) << "the first let go of it at the end of its scope";
+}
+
+TEST(result_slot, a_chain_is_seen_by_its_pixel_only_and_up_to_what_was_published) {
+    result_slot slot;
+    EXPECT_FALSE(slot.holds_pixel(0)) << "a new slot holds no pixel";
+    publish_chain(slot, 7, {100, 104, 110});
+    EXPECT_TRUE(slot.holds_pixel(7));
+    EXPECT_FALSE(slot.holds_pixel(8));
+    EXPECT_EQ(slot.begin(), 100u);
+    EXPECT_EQ(slot.published(), 2u);
+    EXPECT_EQ(slot.entries()[1].start_position(), 104u);
+    EXPECT_EQ(slot.entries()[1].color.x(), 1.0);
+
+    // What the helper of the previous piece asks: a start of the chain, or
+    // where its last sample leaves the stream; never a position between.
+    std::uint32_t cursor = 0;
+    EXPECT_FALSE(slot.seen_in(7, 102, cursor));
+    EXPECT_TRUE(slot.seen_in(7, 104, cursor));
+    EXPECT_TRUE(slot.seen_in(7, 110, cursor));
+    cursor = 0;
+    EXPECT_FALSE(slot.seen_in(8, 104, cursor)) << "another pixel's chain";
+
+    // Taken over for a later pixel, the slot holds that pixel's chain alone.
+    publish_chain(slot, 7 + 1024, {200, 203});
+    cursor = 0;
+    EXPECT_FALSE(slot.seen_in(7, 104, cursor));
+    EXPECT_TRUE(slot.holds_pixel(7 + 1024));
+    EXPECT_EQ(slot.published(), 1u);
+}
+
+// The chain walks pixel 3's samples from 100: pieces 0 and 1 were published,
+// piece 1's chain from a start that its guess got wrong (it joins the true
+// chain at 130), and the chain runs past piece 0's end.
+TEST(result_lookup, finds_the_chain_s_positions_across_pieces_and_no_others) {
+    std::vector<result_slot> slots(3);
+    publish_chain(slots[0], 3, {100, 110, 120, 130});
+    publish_chain(slots[1], 3, {125, 130, 140, 150});
+    // Piece 2 was never published.
+    result_lookup lookup(3, slots.data(), 3);
+    struct step {
+        std::uint64_t position;
+        bool found;
+        double color;  // the index in its piece, when found
+        std::uint64_t next;
+    };
+    const step steps[] = {
+        {100, true, 0, 110}, {110, true, 1, 120}, {120, true, 2, 130},
+        {130, true, 1, 140},  // piece 0 has nothing at 130: piece 1 does
+        {140, true, 2, 150}, {150, false, 0, 0},  // past what was published
+        {157, false, 0, 0},
+    };
+    for (const step& s : steps) {
+        const sample_result* const ready = lookup.find(s.position);
+        ASSERT_EQ(ready != nullptr, s.found) << "at " << s.position;
+        if (!ready) continue;
+        EXPECT_EQ(ready->color.x(), s.color) << "at " << s.position;
+        EXPECT_EQ((ready + 1)->start_position(), s.next) << "at " << s.position;
+    }
+
+    // A position that a piece skips over (the chain's own sample took it
+    // elsewhere) is not found, and the lookup goes on from there.
+    result_lookup elsewhere(3, slots.data(), 3);
+    EXPECT_EQ(elsewhere.find(105), nullptr);
+    ASSERT_NE(elsewhere.find(120), nullptr);
+
+    // Another pixel's slots say nothing of this one.
+    result_lookup other(4, slots.data(), 3);
+    EXPECT_EQ(other.find(100), nullptr);
+}
+
+}  // namespace
