@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +48,19 @@ std::string resolved(const std::string& path) {
 }  // namespace
 
 output_file::output_file(std::string path) : given(std::move(path)), out(&buffer) {
+    // A constructor that throws runs no destructor: whatever it had made
+    // (a temporary file, a descriptor) goes here, for a failed call and for
+    // memory that runs out alike.
+    try {
+        open_destination();
+    } catch (...) {
+        discard();
+        throw;
+    }
+    buffer.attach(fd);
+}
+
+void output_file::open_destination() {
     struct stat info {};
     const bool exists = stat(given.c_str(), &info) == 0;
     if (!exists && errno != ENOENT) fail_for(given, errno);
@@ -63,15 +75,14 @@ output_file::output_file(std::string path) : given(std::move(path)), out(&buffer
         const auto [folder, last] = split_path(destination);
         if (last.empty()) fail_for(given, EISDIR);
 
-        std::string pattern = folder + "/." + last + ".XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
+        // The name is made before the file, so that once the file exists
+        // nothing is allocated before the name that removes it is kept.
+        std::string name = folder + "/." + last + ".XXXXXX";
         fd = mkstemp(name.data());
         if (fd < 0) fail_for(given, errno);
-        temporary = name.data();
+        temporary = std::move(name);
         if (fchmod(fd, permissions_for(exists ? &info : nullptr)) != 0) fail(errno);
     }
-    buffer.attach(fd);
 }
 
 output_file::~output_file() { discard(); }
