@@ -99,12 +99,14 @@ void output_file::commit() {
     if (::close(closing) != 0) fail(errno);
     if (!is_replaced_whole()) return;
 
+    // The rename is durable once the folder is synced too. The picture is in
+    // place whatever this gives, so a failure here is not reported; and the
+    // folder's name is made before, so that nothing can throw once the
+    // picture is in place.
+    const std::string folder_path = split_path(destination).first;
     if (std::rename(temporary.c_str(), destination.c_str()) != 0) fail(errno);
     temporary.clear();
-
-    // The rename is durable once the folder is synced too. The picture is in
-    // place whatever this gives, so a failure here is not reported.
-    const int folder = ::open(split_path(destination).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);
         ::close(folder);
