@@ -140,15 +140,18 @@ TEST(additive_feedback_generator, a_block_that_throws_leaves_the_position_and_va
                     try {
                         if (look_ahead) {
                             drawn.make_ready(additive_feedback_generator::max_look_ahead);
-                            ASSERT_GE(drawn.ready_count(), additive_feedback_generator::max_look_ahead);
+                            ASSERT_GE(drawn.ready_count(),
+                                      additive_feedback_generator::max_look_ahead);
                             const std::uint32_t* ahead =
                                 drawn.peek_ready_block(additive_feedback_generator::max_look_ahead);
                             for (int k = 0; k < additive_feedback_generator::max_look_ahead; ++k)
-                                ASSERT_EQ(ahead[additive_feedback_generator::max_look_ahead - 1 - k],
-                                          source.at(next + static_cast<std::uint64_t>(k)));
+                                ASSERT_EQ(
+                                    ahead[additive_feedback_generator::max_look_ahead - 1 - k],
+                                    source.at(next + static_cast<std::uint64_t>(k)));
                         }
                         const int value = drawn.next();
-                        ASSERT_EQ(static_cast<std::uint32_t>(value), source.at(next)) << "position " << next;
+                        ASSERT_EQ(static_cast<std::uint32_t>(value), source.at(next))
+                            << "position " << next;
                         ++next;
                     } catch (const std::runtime_error&) {
                         ASSERT_FALSE(threw);
@@ -165,6 +168,39 @@ TEST(additive_feedback_generator, a_block_that_throws_leaves_the_position_and_va
                 EXPECT_TRUE(threw);
             }
         }
+    }
+}
+
+// Moved back (by less than a block, across a block's edge, by many blocks,
+// to the first value) or on, from a generator that holds values ready, one
+// that holds some hidden, or none: the next values are the sequence's from
+// the new position, one at a time and a block at a time.
+TEST(additive_feedback_generator, moves_back_and_on_along_the_sequence) {
+    additive_feedback_generator plain;
+    std::vector<std::uint32_t> sequence(40'000);
+    for (std::uint32_t& v : sequence) v = static_cast<std::uint32_t>(plain.next());
+    struct move {
+        std::uint64_t from, to;
+        bool hide;  // some of the values at hand are held
+    };
+    for (const move m : {move{1000, 990, false}, move{1000, 700, true}, move{512, 511, false},
+                         move{30'000, 1, false}, move{30'000, 0, true}, move{5'000, 5'000, true},
+                         move{100, 101, false}, move{100, 20'000, true}, move{0, 300, false}}) {
+        SCOPED_TRACE(testing::Message() << m.from << " to " << m.to);
+        additive_feedback_generator moved;
+        for (std::uint64_t k = 0; k < m.from; ++k) (void)moved.next();
+        if (m.hide) moved.hold();
+        moved.move_to(m.to);
+        ASSERT_EQ(moved.taken(), m.to);
+        for (std::uint64_t k = m.to; k < m.to + 300; ++k)
+            ASSERT_EQ(static_cast<std::uint32_t>(moved.next()), sequence[k]) << "position " << k;
+        std::uint32_t block[additive_feedback_generator::block];
+        moved.move_to(m.to + 7);
+        moved.take_into(block, additive_feedback_generator::block);
+        for (int k = 0; k < additive_feedback_generator::block; ++k)
+            ASSERT_EQ(block[additive_feedback_generator::block - 1 - k],
+                      sequence[m.to + 7 + static_cast<std::uint64_t>(k)])
+                << k;
     }
 }
 
