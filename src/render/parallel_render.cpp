@@ -183,7 +183,8 @@ parallel_render::parallel_render(camera& c, const world_interface& w, const para
 
 parallel_render::~parallel_render() {
     join_all();
-    draw_own_sequence();
+    // This thread's sequence goes on from where the chain's draws stand.
+    resume_own_sequence(stream.continuation());
 }
 
 void parallel_render::join_all() {
@@ -358,6 +359,9 @@ parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log)
             if (stopping.value.load(std::memory_order_relaxed)) rethrow_failure();
         }
     }
+    // The chain leaves the sequence after its last sample, which may have
+    // been a helper's: as camera::render leaves it.
+    seek_draw(start_of[static_cast<std::size_t>(pixels)]);
     out.end();
     log << "\rDone.                  \n";
     stats.samples = static_cast<std::uint64_t>(pixels) * static_cast<std::uint64_t>(cam.samples_per_pixel);
