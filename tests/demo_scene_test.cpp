@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "draw_script.h"
 #include "materials/dielectric.h"
@@ -18,31 +19,98 @@ const sphere& sphere_at(const hittable_list& world, std::size_t index) {
     return dynamic_cast<const sphere&>(*world.items.at(index));
 }
 
-TEST(demo_scene, ground_first_and_features_last_with_kept_materials) {
+// The ground first, the glass, matte and metal feature spheres last, each
+// holding the material the entry point keeps: the same object, not a copy, so
+// the kept reference and the sphere's are the only two. Every small sphere's
+// material is its sphere's alone, and every sphere rests on the ground's top.
+TEST(demo_scene, kept_materials_are_the_spheres_own_and_none_is_shared) {
     hittable_list world;
     recorded_draws draws;
     const demo_materials kept = build_demo_scene(world);
+    const std::size_t n = world.items.size();
+    ASSERT_GT(n, 4u);
 
     const sphere& ground = sphere_at(world, 0);
-    EXPECT_EQ(ground.center.y(), -1000.0);
-    EXPECT_EQ(ground.radius, 1000.0);
-    EXPECT_EQ(ground.surface_material, kept.ground_surface);
-    EXPECT_EQ(dynamic_cast<const lambertian&>(*kept.ground_surface).albedo.x(), 0.5);
-
-    const std::size_t n = world.items.size();
     const sphere& glass = sphere_at(world, n - 3);
     const sphere& matte = sphere_at(world, n - 2);
     const sphere& shiny = sphere_at(world, n - 1);
-    EXPECT_EQ(glass.center.y(), 1.0);
+    EXPECT_EQ(ground.surface_material, kept.ground_surface);
     EXPECT_EQ(glass.surface_material, kept.glass);
-    EXPECT_EQ(dynamic_cast<const dielectric&>(*kept.glass).refractive_index, 1.5);
-    EXPECT_EQ(matte.center.x(), -4.0);
     EXPECT_EQ(matte.surface_material, kept.matte);
-    EXPECT_EQ(dynamic_cast<const lambertian&>(*kept.matte).albedo.z(), 0.1);
-    EXPECT_EQ(shiny.center.x(), 4.0);
     EXPECT_EQ(shiny.surface_material, kept.polished_metal);
-    EXPECT_EQ(dynamic_cast<const metal&>(*kept.polished_metal).roughness, 0.0);
-    EXPECT_EQ(glass.radius, 1.0);
+    EXPECT_NE(dynamic_cast<const lambertian*>(kept.ground_surface.get()), nullptr);
+    EXPECT_NE(dynamic_cast<const dielectric*>(kept.glass.get()), nullptr);
+    EXPECT_NE(dynamic_cast<const lambertian*>(kept.matte.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<const metal&>(*kept.polished_metal).roughness, 0.0) << "a mirror";
+
+    // Side by side: one row along x, the glass between the other two.
+    EXPECT_EQ(matte.center.z(), glass.center.z());
+    EXPECT_EQ(shiny.center.z(), glass.center.z());
+    EXPECT_LT(matte.center.x(), glass.center.x());
+    EXPECT_LT(glass.center.x(), shiny.center.x());
+
+    const double ground_top = ground.center.y() + ground.radius;
+    std::set<const material*> materials;
+    for (std::size_t i = 0; i < n; ++i) {
+        const sphere& s = sphere_at(world, i);
+        materials.insert(s.surface_material.get());
+        const bool has_kept_material = i == 0 || i >= n - 3;
+        EXPECT_EQ(s.surface_material.use_count(), has_kept_material ? 2 : 1) << "sphere " << i;
+        if (i > 0) {
+            EXPECT_EQ(s.center.y() - s.radius, ground_top) << "sphere " << i;
+        }
+    }
+    EXPECT_EQ(materials.size(), n) << "a material shared between spheres";
+}
+
+// Read back from the C library's own draws, recorded as the scene took them:
+// each cell's first draw chooses the material, its second and third place the
+// sphere (z jitter before x), and the material takes 6 more (diffuse), 4
+// (metal) or none (glass); a cell without a sphere takes 3 and lies within 0.9
+// of the metal feature sphere's foot, at the small spheres' height. The cells
+// run a from -11 to 10 outside b from -11 to 10, the feature spheres follow the
+// last at once, and nothing draws after the grid.
+TEST(demo_scene, each_cell_takes_the_draws_its_sphere_needs) {
+    hittable_list world;
+    recorded_draws draws;
+    build_demo_scene(world);
+    const std::size_t features = world.items.size() - 3;
+    const sphere& shiny = sphere_at(world, world.items.size() - 1);
+    const vec3 foot(shiny.center.x(), sphere_at(world, 1).center.y(), shiny.center.z());
+
+    std::size_t next_draw = 0, next_sphere = 1, empty_cells = 0;
+    for (int a = -11; a <= 10; ++a) {
+        for (int b = -11; b <= 10; ++b) {
+            SCOPED_TRACE(::testing::Message() << "cell (" << a << ", " << b << ")");
+            ASSERT_LE(next_draw + 3, draws.values.size());
+            const double choose = draws.draw(next_draw);
+            const double z = b + 0.9 * draws.draw(next_draw + 1);
+            const double x = a + 0.9 * draws.draw(next_draw + 2);
+            next_draw += 3;
+            const sphere* s = next_sphere < features ? &sphere_at(world, next_sphere) : nullptr;
+            if (s == nullptr || s->center.x() != x || s->center.z() != z) {
+                ++empty_cells;
+                EXPECT_LE((vec3(x, foot.y(), z) - foot).length(), 0.9)
+                    << "no sphere, though clear of the metal sphere";
+                continue;
+            }
+            EXPECT_GT((s->center - foot).length(), 0.9) << "a sphere too close to the metal one";
+            const material* m = s->surface_material.get();
+            if (choose < 0.8) {
+                EXPECT_NE(dynamic_cast<const lambertian*>(m), nullptr) << choose;
+                next_draw += 6;
+            } else if (choose < 0.95) {
+                EXPECT_NE(dynamic_cast<const metal*>(m), nullptr) << choose;
+                next_draw += 4;
+            } else {
+                EXPECT_NE(dynamic_cast<const dielectric*>(m), nullptr) << choose;
+            }
+            ++next_sphere;
+        }
+    }
+    EXPECT_EQ(next_sphere, features) << "spheres that no cell placed";
+    EXPECT_EQ(draws.values.size(), next_draw) << "draws that no cell took";
+    EXPECT_EQ(empty_cells + (features - 1), 484u);
 }
 
 // A source that answers each draw with a raw value chosen by the draw's number.

@@ -25,7 +25,8 @@ constexpr const char* program = "minipath-tools: ";
 
 enum status { identical = 0, different = 1, trouble = 2 };
 
-std::string name_of(const std::string& path) { return path == "-" ? "standard input" : path; }
+// Without a copy, so that a report of running out of memory takes none.
+const char* name_of(const std::string& path) { return path == "-" ? "standard input" : path.c_str(); }
 
 // The picture in `path`, or nothing once the reason is on standard error.
 std::optional<ppm_image> read_picture(const std::string& path) {
@@ -51,23 +52,36 @@ ppm_image exact_picture() {
 // noted rather than fatal, so that its temporary file is removed before the
 // process ends by the signal. Until here there is nothing to remove, and
 // they end it at once. Gives whether it was written.
+//
+// The picture and its PNG take more memory than the two pictures compared
+// (a third again, and then its compressed bytes): running out of it is
+// reported as a failure to write it, with nothing allocated for the report,
+// and the temporary file is gone by then, as for any failed write.
 bool write_difference_picture(const ppm_image& a, const ppm_image& b, const std::string& path) {
     install_stop_signals();
-    std::string failure;
+    std::optional<output_error> failure;
+    bool out_of_memory = false;
     try {
         write_png_file(make_difference_picture(a, b), path);
     } catch (const output_error& error) {
-        failure = error.what();
+        failure = error;  // shares the message, allocates nothing
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
     }
+    const bool failed = failure || out_of_memory;
     // A write or an open cut short by the signal fails for that reason alone.
     if (const int signal_number = pending_stop_signal(); signal_number != 0) {
-        if (!failure.empty() && signal_number != SIGPIPE)
+        if (failed && signal_number != SIGPIPE)
             std::cerr << program << (signal_number == SIGTERM ? "terminated: " : "interrupted: ") << path
                       << " was not written" << std::endl;
         end_by_signal(signal_number);
     }
-    if (failure.empty()) return true;
-    std::cerr << program << failure << std::endl;
+    if (!failed) return true;
+    if (failure)
+        std::cerr << program << failure->what() << std::endl;
+    else
+        std::cerr << program << "not enough memory for the difference picture; " << path << " was not written"
+                  << std::endl;
     return false;
 }
 
@@ -109,7 +123,17 @@ int compare_command::run() {
 
     std::optional<ppm_image> a = read_picture(first);
     if (!a) return trouble;
-    std::optional<ppm_image> b = second.empty() ? exact_picture() : read_picture(second);
+    std::optional<ppm_image> b;
+    if (second.empty()) {
+        try {
+            b = exact_picture();
+        } catch (const std::bad_alloc&) {
+            std::cerr << program << "not enough memory for the exact picture" << std::endl;
+            return trouble;
+        }
+    } else {
+        b = read_picture(second);
+    }
     if (!b) return trouble;
 
     const image_comparison result = compare_images(*a, *b);

@@ -12,6 +12,7 @@ class compare_command final : public subcommand {
 public:
     CLI::App& add_to(CLI::App& tools) override;
     int run() override;
+    int failure_status() const override { return 2; }
 
 private:
     std::string first;       // A; "-" is standard input

@@ -2,8 +2,10 @@
 // itself keeps its contract (no arguments, the PPM on standard output); what
 // users expect beyond it (options, files, PNG, progress) comes here.
 
+#include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,9 +46,7 @@ void report_usage_error(const CLI::App& tools, const CLI::ParseError& error) {
               << "Run '" << path << " --help' for more information." << std::endl;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_tools(int argc, char** argv) {
     CLI::App tools("The companion of minipath: its demonstration picture with the options, formats and "
                    "progress that a user expects.",
                    name);
@@ -69,6 +69,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const auto& [app, command] : added)
-        if (app->parsed()) return command->run();
+        if (app->parsed()) return run_reporting_failure(*command);
     return 2;  // require_subcommand leaves no way here
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What fails before a subcommand runs (memory for the command line, its
+    // parse) ends with 2, the status that every subcommand's --help gives a
+    // failure of the command line. Caught here, it unwinds like any other.
+    try {
+        return run_tools(argc, argv);
+    } catch (const std::bad_alloc&) {
+        report_failure("not enough memory");
+    } catch (const std::exception& error) {
+        report_failure(error.what());
+    } catch (...) {
+        report_failure("an unknown failure");
+    }
+    return 2;
 }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +48,19 @@ std::string resolved(const std::string& path) {
 }  // namespace
 
 output_file::output_file(std::string path) : given(std::move(path)), out(&buffer) {
+    // A constructor that throws runs no destructor: whatever it had made
+    // (a temporary file, a descriptor) goes here, for a failed call and for
+    // memory that runs out alike.
+    try {
+        open_destination();
+    } catch (...) {
+        discard();
+        throw;
+    }
+    buffer.attach(fd);
+}
+
+void output_file::open_destination() {
     struct stat info {};
     const bool exists = stat(given.c_str(), &info) == 0;
     if (!exists && errno != ENOENT) fail_for(given, errno);
@@ -63,15 +75,14 @@ output_file::output_file(std::string path) : given(std::move(path)), out(&buffer
         const auto [folder, last] = split_path(destination);
         if (last.empty()) fail_for(given, EISDIR);
 
-        std::string pattern = folder + "/." + last + ".XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
+        // The name is made before the file, so that once the file exists
+        // nothing is allocated before the name that removes it is kept.
+        std::string name = folder + "/." + last + ".XXXXXX";
         fd = mkstemp(name.data());
         if (fd < 0) fail_for(given, errno);
-        temporary = name.data();
+        temporary = std::move(name);
         if (fchmod(fd, permissions_for(exists ? &info : nullptr)) != 0) fail(errno);
     }
-    buffer.attach(fd);
 }
 
 output_file::~output_file() { discard(); }
@@ -88,12 +99,14 @@ void output_file::commit() {
     if (::close(closing) != 0) fail(errno);
     if (!is_replaced_whole()) return;
 
+    // The rename is durable once the folder is synced too. The picture is in
+    // place whatever this gives, so a failure here is not reported; and the
+    // folder's name is made before, so that nothing can throw once the
+    // picture is in place.
+    const std::string folder_path = split_path(destination).first;
     if (std::rename(temporary.c_str(), destination.c_str()) != 0) fail(errno);
     temporary.clear();
-
-    // The rename is durable once the folder is synced too. The picture is in
-    // place whatever this gives, so a failure here is not reported.
-    const int folder = ::open(split_path(destination).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);
         ::close(folder);

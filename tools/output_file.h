@@ -44,6 +44,8 @@ public:
     int discard();
 
 private:
+    // The constructor's work: the descriptor, and the temporary file if any.
+    void open_destination();
     [[noreturn]] void fail(int error_number);
 
     std::string given;        // as on the command line

@@ -170,6 +170,15 @@ render_result render_picture(const std::string& output, image_format format, pro
         meter.interrupt();
         std::cerr << program << error.what() << std::endl;
         return {1, 0};
+    } catch (const std::bad_alloc&) {
+        // From any thread of the render, every one joined by now; the
+        // report allocates nothing.
+        if (file) file->discard();
+        meter.interrupt();
+        std::cerr << program << "not enough memory for the render";
+        if (file) std::cerr << "; " << output << " was not written";
+        std::cerr << std::endl;
+        return {1, 0};
     } catch (const std::system_error& error) {
         // The render's threads could not be started; those that were are
         // joined by now.
@@ -178,8 +187,8 @@ render_result render_picture(const std::string& output, image_format format, pro
         std::cerr << program << "cannot start the render's threads: " << error.code().message() << std::endl;
         return {1, 0};
     } catch (const std::exception& error) {
-        // Any other failure of a thread of the render (out of memory, say):
-        // every thread is joined by now.
+        // Any other failure of a thread of the render: every thread is
+        // joined by now.
         if (file) file->discard();
         meter.interrupt();
         std::cerr << program << "the render failed: " << error.what() << std::endl;

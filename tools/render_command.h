@@ -29,6 +29,7 @@ class render_command final : public subcommand {
 public:
     CLI::App& add_to(CLI::App& tools) override;
     int run() override;
+    int failure_status() const override { return 1; }
 
 private:
     std::string output;  // empty or "-": standard output

@@ -15,4 +15,20 @@ public:
 
     // Runs it with the options parsed; returns the exit status.
     virtual int run() = 0;
+
+    // The status that its --help gives a failure of its own (a picture that
+    // cannot be written, a file that cannot be read): what a failure that
+    // run does not report itself ends with.
+    virtual int failure_status() const = 0;
 };
+
+// Runs `command`. Whatever escapes its run (running out of memory where no
+// nearer handler says more) is told in one line on standard error, and
+// gives command.failure_status(). Every object of the run, an output file's
+// temporary file among them, is gone by the time it returns. The report
+// itself allocates nothing, so it is made in the memory that is left.
+int run_reporting_failure(subcommand& command) noexcept;
+
+// The last-resort report, "minipath-tools: WHAT", on standard error; also
+// for main's failures before a subcommand is known.
+void report_failure(const char* what) noexcept;

@@ -1,6 +1,7 @@
 #include "trace_command.h"
 
 #include <iostream>
+#include <new>
 
 #include "demo_scene.h"
 #include "demonstration.h"
@@ -45,8 +46,15 @@ CLI::App& trace_command::add_to(CLI::App& tools) {
 }
 
 int trace_command::run() {
-    demonstration demo;
-    trace_pixel(demo.cam, demo.accelerated, x, y, sample, std::cout);
+    try {
+        demonstration demo;
+        trace_pixel(demo.cam, demo.accelerated, x, y, sample, std::cout);
+    } catch (const std::bad_alloc&) {
+        // What was printed stands; the report allocates nothing.
+        std::cout.flush();
+        std::cerr << "minipath-tools: not enough memory for the trace" << std::endl;
+        return 1;
+    }
     std::cout.flush();
     if (!std::cout) {
         std::cerr << "minipath-tools: cannot write the trace to standard output" << std::endl;

@@ -8,6 +8,7 @@ class trace_command final : public subcommand {
 public:
     CLI::App& add_to(CLI::App& tools) override;
     int run() override;
+    int failure_status() const override { return 1; }
 
 private:
     int x = 0;

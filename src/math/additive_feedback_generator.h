@@ -151,6 +151,33 @@ public:
         buffered = ready;
     }
 
+    // While the recurrence makes the values: the next value is the one at
+    // `position`, ahead of the values taken or behind them, with none at
+    // hand or held. The recurrence runs backwards as well as forwards, since
+    // x[i - 31] = x[i] - x[i - 3] (mod 2^32) holds over full words: a
+    // generator that made values past a point can be put back there for the
+    // price of one subtraction a value.
+    void move_to(std::uint64_t position) {
+        // words[0 .. lag) are the words up to the position `made`.
+        std::uint32_t unused[block];
+        while (made < position) {
+            const int n = position - made < block ? static_cast<int>(position - made) : block;
+            extend_word_by_word(words, unused, n);
+            std::memmove(words, words + n, lag * sizeof words[0]);
+            made += static_cast<std::uint64_t>(n);
+        }
+        while (made > position) {
+            const int n = made - position < block ? static_cast<int>(made - position) : block;
+            std::memmove(words + n, words, lag * sizeof words[0]);
+            for (int i = n - 1; i >= 0; --i)
+                words[i] = words[i + lag] - words[i + lag - separation];
+            made -= static_cast<std::uint64_t>(n);
+        }
+        ready = 0;
+        held = 0;
+        buffered = 0;
+    }
+
     // The values taken since the last reseed; while drawing from a block
     // source, the position of the next value.
     std::uint64_t taken() const {
@@ -250,19 +277,30 @@ private:
 
     // Block k's value at offset o (the position origin + k * block + o) is
     // its element block - 1 - o, so values [o, o + n) are the n elements
-    // from block - o - n on, laid out as out wants them.
+    // from block - o - n on, laid out as out wants them. A read of up to a
+    // block spans at most two blocks. Nothing changes until the last block()
+    // has returned: a block() that throws leaves the values at hand, and
+    // the position, as they were. The first block's values wait aside while
+    // the second is asked for, since its pointer is valid only until then.
     void read_from_source(int count) {
-        int filled = 0;
-        while (filled < count) {
-            const std::uint64_t offset = made - source_origin;
-            const int o = static_cast<int>(offset % block);
-            const int n = count - filled < block - o ? count - filled : block - o;
-            const std::uint32_t* values = source->block(offset / block);
-            std::memmove(out + n, out, static_cast<std::size_t>(filled) * sizeof out[0]);
-            std::memcpy(out, values + block - o - n, static_cast<std::size_t>(n) * sizeof out[0]);
-            filled += n;
-            made += static_cast<std::uint64_t>(n);
+        const std::uint64_t offset = made - source_origin;
+        const int o = static_cast<int>(offset % block);
+        const int first = count < block - o ? count : block - o;  // from block offset / block
+        const int second = count - first;                         // from the block after it
+        const std::uint32_t* values = source->block(offset / block);
+        if (second == 0) {
+            std::memcpy(out, values + block - o - first,
+                        static_cast<std::size_t>(first) * sizeof out[0]);
+        } else {
+            std::uint32_t aside[block];
+            std::memcpy(aside, values + block - o - first,
+                        static_cast<std::size_t>(first) * sizeof out[0]);
+            values = source->block(offset / block + 1);
+            std::memcpy(out, values + block - second,
+                        static_cast<std::size_t>(second) * sizeof out[0]);
+            std::memcpy(out + second, aside, static_cast<std::size_t>(first) * sizeof out[0]);
         }
+        made += static_cast<std::uint64_t>(count);
         ready = count;
         buffered = count;
     }

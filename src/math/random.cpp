@@ -149,6 +149,21 @@ void draw_own_sequence() {
     select_kind();
 }
 
+void resume_own_sequence(const sequence_continuation& rest) {
+    using namespace random_detail;
+    if (kind != source_kind::blocks) return;
+    const std::uint64_t position = fast_copy.taken();
+    if (rest.from_copy) {
+        fast_copy = rest.copy;
+        fast_copy.move_to(position);
+    } else {
+        fast_copy = own_copy;
+        c_library_taken = rest.position();
+    }
+    fast_copy.hold();
+    select_kind();
+}
+
 sequence_continuation continue_sequence() {
     using namespace random_detail;
     if (kind == source_kind::undecided) select_kind();

@@ -86,12 +86,24 @@ public:
 
 private:
     friend sequence_continuation continue_sequence();
+    friend void resume_own_sequence(const sequence_continuation& rest);
     sequence_continuation() = default;
     bool from_copy = false;
     additive_feedback_generator copy{additive_feedback_generator::unseeded};
     std::uint64_t next = 0;
 };
 sequence_continuation continue_sequence();
+
+// Back to this thread's own source after drawing from blocks that `rest`
+// made (continued from this thread's sequence), with the sequence taken up
+// to where this thread's draws from the blocks stand: its next value is the
+// one at drawn_position(), as if this thread had drawn every value before
+// it. The copy of rand moves there exactly, back from where rest got to (or
+// on, for a draw position whose block was never made). rand itself cannot
+// go back: it stays where rest left it, at rest.position(), which
+// random_values_taken then gives. Does nothing while this thread does not
+// draw from blocks.
+void resume_own_sequence(const sequence_continuation& rest);
 
 // The next value of the program's own sequence, counted as taken, even while
 // a replacement is installed: for a replacement that watches the sequence go

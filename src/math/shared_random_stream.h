@@ -72,6 +72,11 @@ public:
     // The position of the first value of the stream.
     std::uint64_t origin() const { return first_position; }
 
+    // The sequence from the end of the last block made on: for the thread
+    // that started the stream, once make_until_stopped has returned
+    // (resume_own_sequence). It is origin() + made * block_source::size.
+    const sequence_continuation& continuation() const { return rest; }
+
 private:
     bool has_room_for(std::uint64_t k) const;
 

@@ -167,7 +167,8 @@ parallel_render::parallel_render(camera& c, const world_interface& w, const para
 
 parallel_render::~parallel_render() {
     join_all();
-    draw_own_sequence();
+    // This thread's sequence goes on from where the chain's draws stand.
+    resume_own_sequence(stream.continuation());
 }
 
 void parallel_render::join_all() {
@@ -277,6 +278,9 @@ public:
         // The next pixel's first samples are likely the chain's own.
         reader.prefetch(position, 1);
         if (render.stopping.value.load(std::memory_order_relaxed)) render.rethrow_failure();
+        // The chain leaves the sequence after its last sample, which may
+        // have been a helper's: as camera::render leaves it.
+        if (q + 1 == render.pixels) seek_draw(position);
     }
 
 private:

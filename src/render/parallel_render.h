@@ -49,8 +49,14 @@ struct parallel_stats {
 // Renders as camera::render(world, out, log) does, with the same pixels,
 // progress text and failures, on settings.threads threads. An exception in
 // any thread stops them all, and the first one is thrown here once they are
-// all joined, also when it comes after the last pixel. On more than one thread, the render draws from a stream that
-// continues this thread's sequence, and this thread's own copy of rand
-// stays where the render started.
+// all joined, also when it comes after the last pixel. On more than one thread, the render draws
+// from a stream that continues this thread's sequence, and the sequence then goes on from the
+// render's last draw, as after camera::render: random_values_taken() and every later draw are the
+// same. That holds for the copy of rand; rand itself, once called by the stream's maker, cannot be
+// put back, and stands where the maker stopped: a whole number of blocks of 256 values from where
+// the render started, at or after the render's last draw, and at most the stream's capacity beyond
+// it (settings.stream_blocks or the stream's default, times 256 values): the maker runs at most
+// that far ahead of the block that holds the render's last position. random_values_taken() then
+// tells where.
 parallel_stats render_in_parallel(camera& cam, const world_interface& world, pixel_sink& out,
                                   std::ostream& log, const parallel_settings& settings);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_script.h"
+#include "same_bits.h"
 
 namespace {
 
@@ -52,15 +53,14 @@ TEST(lambertian, ignores_the_incoming_ray) {
     vec3 attenuation;
     {
         scripted_draws draws{0.3, 0.6, 0.2};
-        matte.scatter(ray(vec3(1, 1, 1), vec3(0, -1, 0)), rec, attenuation, first);
+        ASSERT_TRUE(matte.scatter(ray(vec3(1, 1, 1), vec3(0, -1, 0)), rec, attenuation, first));
     }
     {
         scripted_draws draws{0.3, 0.6, 0.2};
-        matte.scatter(ray(vec3(-5, 2, 0), vec3(1, -3, 2)), rec, attenuation, second);
+        ASSERT_TRUE(matte.scatter(ray(vec3(-5, 2, 0), vec3(1, -3, 2)), rec, attenuation, second));
     }
-    EXPECT_EQ(first.direction().x(), second.direction().x());
-    EXPECT_EQ(first.direction().y(), second.direction().y());
-    EXPECT_EQ(first.direction().z(), second.direction().z());
+    EXPECT_TRUE(same_bits(first.origin(), second.origin()));
+    EXPECT_TRUE(same_bits(first.direction(), second.direction()));
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "draw_script.h"
+#include "same_bits.h"
 
 namespace {
 
@@ -38,8 +38,6 @@ public:
         return false;
     }
 };
-
-bool same_bits(const vec3& a, const vec3& b) { return std::memcmp(a.e, b.e, sizeof a.e) == 0; }
 
 struct outcome {
     bool scatters;

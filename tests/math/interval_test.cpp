@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
+
+#include "same_bits.h"
 
 namespace {
 
@@ -34,15 +35,26 @@ TEST(interval, surrounds_is_open_below_and_closed_above) {
     for (const auto& c : cases) EXPECT_EQ(c.range.surrounds(c.x), c.expected) << c.why;
 }
 
+struct clamp_case {
+    double x;
+    double expected;
+    const char* why;
+};
+
 TEST(interval, clamp_limits_to_the_bounds_and_passes_nan) {
     const interval unit(0.0, 0.999);
-    EXPECT_EQ(unit.clamp(-1.0), 0.0);
-    EXPECT_EQ(unit.clamp(2.0), 0.999);
-    EXPECT_EQ(unit.clamp(0.999), 0.999);
-    EXPECT_EQ(unit.clamp(0.0), 0.0);
-    EXPECT_EQ(unit.clamp(0.5), 0.5);
-    EXPECT_EQ(unit.clamp(inf), 0.999);
-    EXPECT_TRUE(std::isnan(unit.clamp(nan)));
+    const clamp_case cases[] = {
+        {-1.0, 0.0, "below: the lower bound"},
+        {2.0, 0.999, "above: the upper bound"},
+        {0.999, 0.999, "the upper bound itself"},
+        {0.0, 0.0, "the lower bound itself"},
+        {0.5, 0.5, "inside: unchanged"},
+        {inf, 0.999, "+infinity: the upper bound"},
+        {-inf, 0.0, "-infinity: the lower bound"},
+        {-0.0, -0.0, "-0.0 is not below 0.0, so it passes with its sign"},
+        {nan, nan, "NaN compares false both ways and passes"},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(same_bits(unit.clamp(c.x), c.expected)) << c.why;
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 #include <vector>
 
 #include "draw_script.h"
@@ -76,6 +78,130 @@ TEST(additive_feedback_generator, four_lanes_continue_the_recurrence_as_word_by_
 #else
     GTEST_SKIP() << "no SSE2 lanes on this processor; the word-by-word form is the one in use";
 #endif
+}
+
+// The sequence from `first` on, in blocks as a stream's maker lays them
+// out, each handed out in one buffer that the next call overwrites (a
+// block's pointer is valid only until then). The call numbered fail_at (from
+// 1) throws, as a stream that cannot give the block does; the others do not.
+class failing_blocks final : public block_source {
+public:
+    failing_blocks(std::uint64_t first_position, int blocks)
+        : first(first_position), values(static_cast<std::size_t>(blocks) * size) {
+        additive_feedback_generator maker;
+        for (std::uint64_t i = 0; i < first; ++i) (void)maker.next();
+        for (int k = 0; k < blocks; ++k) maker.take_into(values.data() + k * size, size);
+    }
+    std::uint64_t origin() const override { return first; }
+    const std::uint32_t* block(std::uint64_t k) override {
+        if (++calls == fail_at) throw std::runtime_error("block not available");
+        if (k >= values.size() / size) throw std::logic_error("read past the test's blocks");
+        std::memcpy(given, values.data() + k * size, sizeof given);
+        return given;
+    }
+    // The value at `position`, as the sequence has it.
+    std::uint32_t at(std::uint64_t position) const {
+        const std::uint64_t i = position - first;
+        return values[static_cast<std::size_t>(i / size * size + size - 1 - i % size)];
+    }
+
+    int calls = 0;
+    int fail_at = 0;
+
+private:
+    std::uint64_t first;
+    std::vector<std::uint32_t> values;
+    std::uint32_t given[size];
+};
+
+// A block that cannot be given, whether it is the first or the second of a
+// read that spans two, at an aligned start or in the middle of a block, and
+// whether the read makes the next values or a look ahead adds them behind
+// those still at hand: the generator stays at the position of its next
+// value, with the values it holds, and once the blocks come again it gives
+// the sequence from there on, also after a seek back among the values it
+// read before.
+TEST(additive_feedback_generator, a_block_that_throws_leaves_the_position_and_values_as_they_were) {
+    const std::uint64_t origin = 1000;
+    failing_blocks source(origin, 16);
+    for (const int start : {0, 200, 255}) {
+        for (const int fail_at : {1, 2, 3, 4}) {
+            for (const bool look_ahead : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "start " << start << ", failing call " << fail_at
+                                                << (look_ahead ? ", looking ahead" : ""));
+                source.calls = 0;
+                source.fail_at = fail_at;
+                additive_feedback_generator drawn(additive_feedback_generator::unseeded);
+                std::uint64_t next = origin + static_cast<std::uint64_t>(start);
+                drawn.draw_from(&source, next);
+                bool threw = false;
+                for (int i = 0; i < 2500; ++i) {
+                    const int ready_before = drawn.ready_count();
+                    try {
+                        if (look_ahead) {
+                            drawn.make_ready(additive_feedback_generator::max_look_ahead);
+                            ASSERT_GE(drawn.ready_count(),
+                                      additive_feedback_generator::max_look_ahead);
+                            const std::uint32_t* ahead =
+                                drawn.peek_ready_block(additive_feedback_generator::max_look_ahead);
+                            for (int k = 0; k < additive_feedback_generator::max_look_ahead; ++k)
+                                ASSERT_EQ(
+                                    ahead[additive_feedback_generator::max_look_ahead - 1 - k],
+                                    source.at(next + static_cast<std::uint64_t>(k)));
+                        }
+                        const int value = drawn.next();
+                        ASSERT_EQ(static_cast<std::uint32_t>(value), source.at(next))
+                            << "position " << next;
+                        ++next;
+                    } catch (const std::runtime_error&) {
+                        ASSERT_FALSE(threw);
+                        threw = true;
+                        ASSERT_EQ(drawn.taken(), next);
+                        ASSERT_EQ(drawn.ready_count(), ready_before);
+                        // Back over a few of the values read before: they are the sequence's.
+                        const std::uint64_t back = std::min<std::uint64_t>(3, next - origin);
+                        next -= back;
+                        drawn.seek(next);
+                    }
+                    ASSERT_EQ(drawn.taken(), next);
+                }
+                EXPECT_TRUE(threw);
+            }
+        }
+    }
+}
+
+// Moved back (by less than a block, across a block's edge, by many blocks,
+// to the first value) or on, from a generator that holds values ready, one
+// that holds some hidden, or none: the next values are the sequence's from
+// the new position, one at a time and a block at a time.
+TEST(additive_feedback_generator, moves_back_and_on_along_the_sequence) {
+    additive_feedback_generator plain;
+    std::vector<std::uint32_t> sequence(40'000);
+    for (std::uint32_t& v : sequence) v = static_cast<std::uint32_t>(plain.next());
+    struct move {
+        std::uint64_t from, to;
+        bool hide;  // some of the values at hand are held
+    };
+    for (const move m : {move{1000, 990, false}, move{1000, 700, true}, move{512, 511, false},
+                         move{30'000, 1, false}, move{30'000, 0, true}, move{5'000, 5'000, true},
+                         move{100, 101, false}, move{100, 20'000, true}, move{0, 300, false}}) {
+        SCOPED_TRACE(testing::Message() << m.from << " to " << m.to);
+        additive_feedback_generator moved;
+        for (std::uint64_t k = 0; k < m.from; ++k) (void)moved.next();
+        if (m.hide) moved.hold();
+        moved.move_to(m.to);
+        ASSERT_EQ(moved.taken(), m.to);
+        for (std::uint64_t k = m.to; k < m.to + 300; ++k)
+            ASSERT_EQ(static_cast<std::uint32_t>(moved.next()), sequence[k]) << "position " << k;
+        std::uint32_t block[additive_feedback_generator::block];
+        moved.move_to(m.to + 7);
+        moved.take_into(block, additive_feedback_generator::block);
+        for (int k = 0; k < additive_feedback_generator::block; ++k)
+            ASSERT_EQ(block[additive_feedback_generator::block - 1 - k],
+                      sequence[m.to + 7 + static_cast<std::uint64_t>(k)])
+                << k;
+    }
 }
 
 // The program's own path to the sequence, across many blocks of the copy and

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw_script.h"
+#include "same_bits.h"
 
 namespace {
 
@@ -105,8 +106,7 @@ TEST(random_unit_vector, four_attempts_at_once_are_the_loops_first_four) {
             continue;
         }
         ASSERT_EQ(static_cast<std::size_t>(taken), loop.used);
-        EXPECT_EQ(std::memcmp(&unit, &expected, sizeof unit), 0)
-            << unit.x() << ' ' << unit.y() << ' ' << unit.z();
+        EXPECT_TRUE(same_bits(unit, expected)) << unit.x() << ' ' << unit.y() << ' ' << unit.z();
     }
 }
 #endif

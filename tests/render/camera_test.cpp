@@ -12,6 +12,7 @@
 #include "draw_script.h"
 #include "render/captured_render.h"
 #include "render/output_error.h"
+#include "same_bits.h"
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
 
@@ -95,21 +96,26 @@ TEST(camera, image_height_is_the_truncated_quotient_and_at_least_one) {
     }
 }
 
+struct sky_case {
+    vec3 direction;
+    vec3 expected;
+    const char* why;
+};
+
 TEST(camera, sky_blends_white_below_to_blue_above) {
     const camera cam;
     const hittable_list empty;
-    const vec3 up = cam.ray_color(ray(vec3(), vec3(0, 3, 0)), 5, empty);
-    EXPECT_EQ(up.x(), 0.5);
-    EXPECT_EQ(up.y(), 0.7);
-    EXPECT_EQ(up.z(), 1.0);
-    const vec3 down = cam.ray_color(ray(vec3(), vec3(0, -1, 0)), 5, empty);
-    EXPECT_EQ(down.x(), 1.0);
-    EXPECT_EQ(down.y(), 1.0);
-    EXPECT_EQ(down.z(), 1.0);
-    const vec3 level = cam.ray_color(ray(vec3(), vec3(1, 0, 0)), 5, empty);
-    EXPECT_EQ(level.x(), 0.75);
-    EXPECT_EQ(level.y(), 0.85);  // 0.5 + 0.5 · 0.7 rounds to the double nearest 0.85
-    EXPECT_EQ(level.z(), 1.0);
+    const sky_case cases[] = {
+        {vec3(0, 3, 0), vec3(0.5, 0.7, 1.0), "straight up, of any length: blue"},
+        {vec3(0, -1, 0), vec3(1.0, 1.0, 1.0), "straight down: white"},
+        // 0.5 + 0.5 · 0.7 rounds to the double nearest 0.85
+        {vec3(1, 0, 0), vec3(0.75, 0.85, 1.0), "level: halfway"},
+    };
+    for (const auto& c : cases) {
+        const vec3 sky = cam.ray_color(ray(vec3(), c.direction), 5, empty);
+        EXPECT_TRUE(same_bits(sky, c.expected))
+            << c.why << ": " << sky.x() << ' ' << sky.y() << ' ' << sky.z();
+    }
 }
 
 // Each query uses up one unit of depth; a path still scattering when the depth

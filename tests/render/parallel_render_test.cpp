@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +20,8 @@
 #include "accel/sphere_grid.h"
 #include "demo_scene.h"
 #include "math/random.h"
+#include "math/sampling.h"
+#include "math/shared_random_stream.h"
 #include "render/camera.h"
 #include "render/output_error.h"
 #include "render/pixel_sink.h"
@@ -111,18 +115,18 @@ parallel_settings on(int threads, std::function<void()> pause = {}) {
 
 // One picture with the copy of rand and one with rand itself (which the
 // stream's maker then calls): every thread count gives the serial bits and
-// the same progress text. On more than one thread, the render's draws are
-// the stream's, and this thread's copy of rand stays where it was.
+// the same progress text. With the copy of rand, the sequence ends where the
+// serial render leaves it.
 TEST(render_in_parallel, every_thread_count_gives_the_serial_pixels) {
     for (const bool fast : {true, false}) {
         SCOPED_TRACE(fast ? "copy of rand" : "rand itself");
         allow_fast_random(fast);
         const render_result expected = reduced_demonstration().serial();
+        const std::uint64_t serial_end = random_values_taken();
         ASSERT_TRUE(expected.pixels.ended);
         for (const int threads : {1, 2, 3, 4, 7, 16, 64}) {
             SCOPED_TRACE(threads);
             reduced_demonstration demo;
-            const std::uint64_t before = random_values_taken();
             const render_result got = demo.parallel(on(threads));
             EXPECT_EQ(got.pixels.values, expected.pixels.values);
             EXPECT_EQ(got.pixels.width, expected.pixels.width);
@@ -131,8 +135,8 @@ TEST(render_in_parallel, every_thread_count_gives_the_serial_pixels) {
             EXPECT_EQ(got.log, expected.log);
             EXPECT_EQ(got.stats.samples, expected.pixels.values.size() / 3 * 6);
             EXPECT_LE(got.stats.reused, got.stats.samples);
-            if (fast && threads > 1) {
-                EXPECT_EQ(random_values_taken(), before);
+            if (fast) {
+                EXPECT_EQ(random_values_taken(), serial_end);
             }
         }
     }
@@ -275,6 +279,100 @@ TEST(render_in_parallel, a_failure_in_any_thread_ends_every_thread) {
         EXPECT_THROW(render_in_parallel(demo.cam, *demo.grid, out, log, on(3, pause)), helper_failure);
         EXPECT_FALSE(out.ended);
     }
+}
+
+// The next draws of the sequence, made every way the program draws (one at
+// a time, two at once, and the samplers that look ahead), as bits.
+std::vector<std::uint64_t> next_draws() {
+    std::vector<double> made;
+    for (int i = 0; i < 200; ++i) {
+        made.push_back(random_double());
+        double pair[2];
+        random_doubles(pair);
+        made.insert(made.end(), std::begin(pair), std::end(pair));
+        const vec3 unit = random_unit_vector();
+        const vec3 disk = random_in_unit_disk();
+        made.insert(made.end(), {unit.x(), unit.y(), unit.z(), disk.x(), disk.y()});
+    }
+    std::vector<std::uint64_t> bits(made.size());
+    std::memcpy(bits.data(), made.data(), made.size() * sizeof made[0]);
+    return bits;
+}
+
+// With the copy of rand, a render on many threads leaves the sequence
+// exactly where the serial render does: the same count of values taken and
+// the same draws after it, bit for bit. From starts on a block's boundary
+// and inside one, with the stream's ring small (so that it wraps and the
+// maker runs close behind the chain's end) and at its default size (so that
+// the maker may be far ahead). On many threads the last samples are often
+// the helpers', which the chain takes without drawing.
+TEST(render_in_parallel, the_copy_of_rand_ends_where_the_serial_render_leaves_it) {
+    allow_fast_random(true);
+    if (!random_uses_fast_path()) GTEST_SKIP() << "no copy of rand on this C library";
+    for (const int extra : {0, 1, 255, 700}) {
+        SCOPED_TRACE(testing::Message() << extra << " values drawn before the render");
+        reduced_demonstration serial(40, 5);
+        for (int k = 0; k < extra; ++k) (void)next_random_value();
+        const std::uint64_t start = random_values_taken();
+        const render_result expected = serial.serial();
+        const std::uint64_t serial_end = random_values_taken();
+        ASSERT_GT(serial_end, start);
+        const std::vector<std::uint64_t> expected_draws = next_draws();
+        for (const int threads : {2, 4, 8, 16}) {
+            for (const std::size_t blocks : {std::size_t{3}, std::size_t{0}}) {
+                SCOPED_TRACE(testing::Message()
+                             << threads << " threads, " << blocks << " stream blocks");
+                reduced_demonstration demo(40, 5);
+                for (int k = 0; k < extra; ++k) (void)next_random_value();
+                ASSERT_EQ(random_values_taken(), start);
+                parallel_settings settings = on(threads);
+                settings.stream_blocks = blocks;
+                const render_result got = demo.parallel(settings);
+                EXPECT_EQ(got.pixels.values, expected.pixels.values);
+                EXPECT_EQ(random_values_taken(), serial_end);
+                EXPECT_EQ(next_draws(), expected_draws);
+            }
+        }
+    }
+}
+
+// rand itself cannot be put back: after a render on many threads it stands
+// where the stream's maker stopped, a whole number of blocks from the
+// render's start, not before the serial render's end and not more than the
+// stream's capacity beyond it; random_values_taken() says where, and the
+// next draws are rand's values from there on.
+TEST(render_in_parallel, rand_itself_ends_within_the_stream_capacity_of_the_serial_end) {
+    allow_fast_random(false);
+    reduced_demonstration serial(40, 5);
+    const std::uint64_t start = random_values_taken();
+    (void)serial.serial();
+    const std::uint64_t serial_end = random_values_taken();
+    ASSERT_GT(serial_end, start);
+    for (const int threads : {2, 4, 8}) {
+        for (const std::size_t blocks : {std::size_t{3}, std::size_t{0}}) {
+            SCOPED_TRACE(testing::Message()
+                         << threads << " threads, " << blocks << " stream blocks");
+            const std::uint64_t capacity =
+                (blocks != 0 ? blocks : shared_random_stream::default_capacity) *
+                block_source::size;
+            reduced_demonstration demo(40, 5);
+            ASSERT_EQ(random_values_taken(), start);
+            parallel_settings settings = on(threads);
+            settings.stream_blocks = blocks;
+            (void)demo.parallel(settings);
+            const std::uint64_t end = random_values_taken();
+            EXPECT_GE(end, serial_end);
+            EXPECT_LE(end, serial_end + capacity);
+            EXPECT_EQ((end - start) % block_source::size, 0u);
+            std::vector<int> drawn(1000);
+            for (int& value : drawn) value = next_random_value();
+            std::srand(1);
+            for (std::uint64_t k = 0; k < end; ++k) (void)std::rand();
+            for (std::size_t k = 0; k < drawn.size(); ++k)
+                ASSERT_EQ(drawn[k], std::rand()) << "value " << k << " after the render";
+        }
+    }
+    allow_fast_random(true);
 }
 
 }  // namespace

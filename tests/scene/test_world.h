@@ -3,15 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
+#include "same_bits.h"
 #include "scene/hit_record.h"
-
-inline bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-inline bool same_bits(const vec3& a, const vec3& b) {
-    return same_bits(a.x(), b.x()) && same_bits(a.y(), b.y()) && same_bits(a.z(), b.z());
-}
 
 // Every field of two records, bit for bit.
 inline ::testing::AssertionResult same_record(const hit_record& a, const hit_record& b) {

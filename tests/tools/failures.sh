@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # When the picture cannot be written, render says so in one line naming the
-# file and the cause, exits with status 1 and leaves no file behind; and
-# promptly, not after rendering on into a destination that takes nothing. A
+# file and the cause, exits with status 1 and leaves no file behind. A
 # reader that goes away ends it by SIGPIPE, as it does minipath. Arguments
-# after the two executables go to every render (--threads 8).
+# after the two executables go to every render (--threads 8). That a failed
+# write ends the render at once, with no pixel rendered after it, is
+# render_failed_write_test's, which counts the pixels.
 set -uo pipefail
 tools=${1:?usage: failures.sh path/to/minipath-tools path/to/minipath [render options]}
 render_options=("${@:3}")
@@ -12,12 +13,10 @@ source "$(dirname "$0")/common.sh"
 # A run that would not stop is ended after this long (a full render takes
 # about 6 s in a Release build, 35 s under the sanitizers).
 limit=60
-# A failure at the first write must end the run sooner than this: the
-# picture is then not rendered on into nowhere. PROMPT_MS comes from the
-# build (a serial full render takes about 6 s in a Release build, a failing
-# one well under a second alone, a few seconds with the tests side by side,
-# each on every core; the sanitizer build is several times slower).
-prompt_ms=${PROMPT_MS:-5000}
+# A failure at the first write that has not ended the run by this time has
+# rendered on into nowhere: a guard against a hang, far above what a loaded
+# machine or a sanitizer build takes, below the limit so that it is told.
+hang_ms=45000
 
 # expect_failure LABEL MESSAGE OUTPUT COMMAND...: status 1 and exactly
 # MESSAGE, with standard output to the file OUTPUT, or closed for "closed".
@@ -39,10 +38,10 @@ expect_failure() {
 for format in ppm png; do
     expect_failure "$format, full disk" "cannot write the image to standard output: No space left on device" \
         /dev/full timeout "$limit" "$tools" render "${render_options[@]}" --format "$format"
-    check "$format, full disk: promptly (${taken} ms)" "$((taken < prompt_ms))" 1
+    check "$format, full disk: no hang (${taken} ms)" "$((taken < hang_ms))" 1
     expect_failure "$format, closed standard output" "cannot write the image to standard output: Bad file descriptor" \
         closed timeout "$limit" "$tools" render "${render_options[@]}" --format "$format"
-    check "$format, closed standard output: promptly (${taken} ms)" "$((taken < prompt_ms))" 1
+    check "$format, closed standard output: no hang (${taken} ms)" "$((taken < hang_ms))" 1
 
     # A reader that stops early: the end by SIGPIPE (128 + 13), silently.
     env --default-signal=PIPE timeout "$limit" "$tools" render "${render_options[@]}" --format "$format" 2> "$work/err" |
@@ -109,7 +108,7 @@ check "folder not writable: left empty" "$(listing "$work/locked")" ""
 # A device is written to, not replaced: a full one fails as standard output does.
 expect_failure "full device as the file" "cannot write the image to /dev/full: No space left on device" \
     /dev/null timeout "$limit" "$tools" render "${render_options[@]}" -o /dev/full
-check "full device as the file: promptly (${taken} ms)" "$((taken < prompt_ms))" 1
+check "full device as the file: no hang (${taken} ms)" "$((taken < hang_ms))" 1
 check "full device as the file: still the device" "$(stat -c %F /dev/full)" "character special file"
 
 # A process that may not start the threads it asks for (a user limit on
