@@ -13,9 +13,10 @@
 #include "math/random.h"
 #include "render/pixel_sink.h"
 
-// A trace replays one pixel through the object list alone, from the stream
-// position that the fast render reaches: its last line must be the
-// picture's pixel, for every pixel, and its draws the sequence's own.
+// A trace runs the render loop up to one pixel and observes the radiance
+// estimate there, through the world that the render asks: its last line
+// must be the picture's pixel, for every pixel, and its draws the
+// sequence's own.
 
 namespace {
 
@@ -75,6 +76,25 @@ std::string first_meeting(const std::vector<std::string>& lines) {
                                           : "small " + kind;
     }
     return "none";
+}
+
+// The grid names the object hit as the list numbers it, so a trace through
+// either is the same, line for line, object indices included.
+TEST(pixel_trace, the_grid_and_the_list_give_the_same_trace) {
+    bool hits = false;
+    for (const int y : {0, 5, 12, 21}) {
+        small_demonstration through_grid;
+        const sphere_grid grid(through_grid.world);
+        std::ostringstream from_grid;
+        trace_pixel(through_grid.cam, grid, 17, y, -1, from_grid);
+
+        small_demonstration through_list;
+        std::ostringstream from_list;
+        trace_pixel(through_list.cam, through_list.world, 17, y, -1, from_list);
+        hits = hits || from_grid.str().find("hit object") != std::string::npos;
+        EXPECT_EQ(from_grid.str(), from_list.str()) << "row " << y;
+    }
+    EXPECT_TRUE(hits) << "the pixels traced must meet objects";
 }
 
 TEST(pixel_trace, every_pixel_ends_with_the_picture_s_values_and_the_sequence_s_draws) {
