@@ -84,7 +84,9 @@ class path_log {
 public:
     explicit path_log(event_log& l) : log(&l) {}
 
-    void depth_used_up() const { log->write([] { return std::string("depth 0 black"); }); }
+    void depth_used_up() const {
+        log->write([] { return std::string("depth 0 black"); });
+    }
     void asked(const ray& r, int depth) const {
         log->write([&] {
             return "ray depth " + std::to_string(depth) + " origin " + numbers(r.origin()) +
@@ -108,7 +110,9 @@ public:
                    numbers(next.origin()) + " direction " + numbers(next.direction());
         });
     }
-    void absorbed() const { log->write([] { return std::string("absorbed"); }); }
+    void absorbed() const {
+        log->write([] { return std::string("absorbed"); });
+    }
 
 private:
     event_log* log;
@@ -170,7 +174,7 @@ private:
     const radiance_estimate<> plain;
     const radiance_estimate<path_log> observed;
     int column, row, chosen;  // the pixel traced, and its sample asked about (or -1)
-    int at_i = 0, at_j = 0;    // the pixel the loop is in
+    int at_i = 0, at_j = 0;   // the pixel the loop is in
     bool traced = false;
     const bundle_candidates* candidates = nullptr;
     std::optional<logged_sequence> draws;

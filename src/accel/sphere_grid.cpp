@@ -195,7 +195,7 @@ template <bool four_wide>
         if (!windows.empty()) walk<four_wide>(r, in_layer, found);
         for (const sphere_group& g : standing) found.test<four_wide>(g);
     }
-    return {found.best_source, found.best_t, found.best_index};
+    return {found.best_index, found.best_t};
 }
 
 sphere_grid::nearest sphere_grid::search_two_wide(const ray& r, const interval& ray_t) const {
@@ -391,8 +391,8 @@ sphere_candidates::sphere_candidates(const sphere_grid& grid, std::vector<indexe
 bool sphere_grid::hit(const ray& r, interval ray_t, hit_record& rec) const {
     if (!accelerated() || !within_fast_domain(r, ray_t)) return reference.hit(r, ray_t, rec);
     const nearest found = search(r, ray_t);
-    if (found.source == nullptr) return false;
-    found.source->fill_record(r, found.t, rec);
+    if (found.index < 0) return false;
+    all_spheres_in_order[static_cast<std::size_t>(found.index)].source->fill_record(r, found.t, rec);
     return true;
 }
 

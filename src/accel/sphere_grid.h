@@ -104,13 +104,14 @@ private:
         const sphere_group* end;
     };
 
-    // What a search gives: the winner, its root and its insertion index, or
-    // nullptr, the upper bound and -1. Only these leave it, not the search
-    // state with the query's lanes.
+    // What a search gives: the winner's insertion index and its root, or -1
+    // and the upper bound. Only these leave it, not the search state with
+    // the query's lanes; two values, so that they leave it in registers. The
+    // winner itself is all_spheres_in_order[index]: a grid that searches
+    // holds nothing but spheres, in the list's order.
     struct nearest {
-        const sphere* source;
-        double t;
         int index;
+        double t;
     };
 
     // The search of a query in the fast domain, through the grid or through
@@ -134,7 +135,7 @@ private:
                                           const interval& ray_t) {
         sphere_search found(r, ray_t);
         for (const sphere_group& g : candidates) found.test<four_wide>(g);
-        return {found.best_source, found.best_t, found.best_index};
+        return {found.best_index, found.best_t};
     }
     static nearest search_candidates_two_wide(const std::vector<sphere_group>& candidates,
                                               const ray& r, const interval& ray_t);
@@ -143,10 +144,11 @@ private:
 
     // The record of a search's winner, without the material, which it gives
     // with the winner's index.
-    static surface_hit fill_nearest(const nearest& found, const ray& r, hit_record& rec) {
-        if (found.source == nullptr) return {};
-        found.source->fill_geometry(r, found.t, rec);
-        return {found.source->surface_material.get(), found.index};
+    surface_hit fill_nearest(const nearest& found, const ray& r, hit_record& rec) const {
+        if (found.index < 0) return {};
+        const sphere& winner = *all_spheres_in_order[static_cast<std::size_t>(found.index)].source;
+        winner.fill_geometry(r, found.t, rec);
+        return {winner.surface_material.get(), found.index};
     }
 
     // The part of a ray within the layer's height, beyond the query's lower

@@ -138,8 +138,8 @@ parallel_render::parallel_render(camera& c, const world_interface& w, const para
       spread(std::min(1.5, 0.5 + 0.25 * static_cast<double>(s.threads - 1))),
       pieces(static_cast<int>(
           std::clamp<std::int64_t>((helper_count + 2) / 4, 1, result_lookup::max_pieces))),
-      longest_chain(static_cast<std::uint32_t>(
-          std::min(4 * std::max(c.samples_per_pixel, 0) / pieces + static_cast<int>(overlap) + 16, 1024))),
+      longest_chain(static_cast<std::uint32_t>(std::min(
+          4 * std::max(c.samples_per_pixel, 0) / pieces + static_cast<int>(overlap) + 16, 1024))),
       start_of(static_cast<std::size_t>(pixels) + 1),
       error_sum(static_cast<std::size_t>(pixels) + 1),
       slots(static_cast<std::size_t>(slot_count * pieces)),
@@ -265,7 +265,8 @@ public:
             const clock_type::time_point now = clock_type::now();
             if (traced == 0) {
                 ++stats.whole_pixels;
-                stats.whole_pixel_seconds += std::chrono::duration<double>(now - pixel_start).count();
+                stats.whole_pixel_seconds +=
+                    std::chrono::duration<double>(now - pixel_start).count();
             }
             pixel_start = now;
         }
@@ -292,12 +293,12 @@ private:
     clock_type::time_point pixel_start;
 
     int column = 0, row = 0;
-    std::int64_t q = 0;                  // the pixel, row * width + column
+    std::int64_t q = 0;                   // the pixel, row * width + column
     std::optional<result_lookup> lookup;  // its published samples
     const bundle_candidates* candidates = nullptr;
-    bool asked = false;                  // whether candidates are the pixel's
-    std::uint64_t position = 0;          // where the chain's next sample starts
-    int traced = 0;                      // samples of the pixel traced here
+    bool asked = false;          // whether candidates are the pixel's
+    std::uint64_t position = 0;  // where the chain's next sample starts
+    int traced = 0;              // samples of the pixel traced here
 };
 
 parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log) {

@@ -16,12 +16,12 @@
 // path. This one listens to nothing: every call is empty and inline, so the
 // estimate that the render runs compiles as if the hook were not there.
 struct unobserved_path {
-    void depth_used_up() const {}                    // no query left: black
-    void asked(const ray&, int /*depth*/) const {}   // about to ask the world about this ray
-    void missed(const vec3& /*sky*/) const {}        // nothing hit: the sky's colour
+    void depth_used_up() const {}                   // no query left: black
+    void asked(const ray&, int /*depth*/) const {}  // about to ask the world about this ray
+    void missed(const vec3& /*sky*/) const {}       // nothing hit: the sky's colour
     void hit(const hit_record&, const surface_hit&) const {}  // the nearest hit, before scattering
     void scattered(const vec3& /*attenuation*/, const ray&) const {}  // the material's new ray
-    void absorbed() const {}                         // the material ends the path
+    void absorbed() const {}                                          // the material ends the path
 };
 
 // The estimate through a world's queries, told to `observer` as it goes.

@@ -19,8 +19,8 @@ void error_over(const finished_pixels& chain, std::int64_t d, double& mean, doub
     }
     if (measured < 2) {
         mean = 0;
-        deviation = static_cast<double>(chain.draws_of(chain.done - 1)) *
-                    std::sqrt(static_cast<double>(d));
+        deviation =
+            static_cast<double>(chain.draws_of(chain.done - 1)) * std::sqrt(static_cast<double>(d));
         return;
     }
     mean = sum / static_cast<double>(measured);

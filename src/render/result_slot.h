@@ -90,9 +90,7 @@ public:
 
     // Whether the slot holds pixel q's chain, as the render's chain asks it;
     // then begin() and entries() are q's, and published() counts them.
-    bool holds_pixel(std::int64_t q) const {
-        return pixel.load(std::memory_order_acquire) == q;
-    }
+    bool holds_pixel(std::int64_t q) const { return pixel.load(std::memory_order_acquire) == q; }
     std::uint64_t begin() const { return first; }
     std::uint32_t published() const { return count.load(std::memory_order_acquire); }
     const sample_result* entries() const { return samples.get(); }
@@ -125,6 +123,6 @@ private:
     std::atomic<std::int64_t> pixel{-1};  // the pixel whose chain is here, or -1
     std::atomic<std::uint32_t> count{0};  // samples published
     std::atomic<bool> busy{false};        // a writer holds the slot
-    std::uint64_t first = 0;  // entry 0's start, apart from the lines being written
+    std::uint64_t first = 0;              // entry 0's start, apart from the lines being written
     std::unique_ptr<sample_result[]> samples;
 };

@@ -13,8 +13,9 @@ bool finite(const vec3& v) {
 
 tile_candidates::tile_candidates(const primary_ray_geometry& camera_rays, const world_interface& w)
     : rays(camera_rays), world(w) {
-    origin_radius =
-        !rays.from_lens ? 0.0 : std::sqrt(rays.disk_u.length_squared() + rays.disk_v.length_squared());
+    origin_radius = !rays.from_lens
+                        ? 0.0
+                        : std::sqrt(rays.disk_u.length_squared() + rays.disk_v.length_squared());
     // A lens point p.x·disk_u + p.y·disk_v with |p| < 1 lies within that
     // radius (Cauchy–Schwarz). A computed origin, sample point or direction
     // differs from its exact value by a few units in the last place of
@@ -26,9 +27,10 @@ tile_candidates::tile_candidates(const primary_ray_geometry& camera_rays, const 
     // Images wider or taller than max_extent are left to the world: their
     // bands would hold too many tiles, and their bundles would be too wide
     // to rule anything out.
-    usable = finite(rays.position) && finite(rays.first_pixel_center) && finite(rays.pixel_step_u) &&
-             finite(rays.pixel_step_v) && std::isfinite(origin_radius) && std::isfinite(rounding) &&
-             rays.image_width > 0 && rays.image_width <= max_extent && rays.image_height <= max_extent;
+    usable = finite(rays.position) && finite(rays.first_pixel_center) &&
+             finite(rays.pixel_step_u) && finite(rays.pixel_step_v) &&
+             std::isfinite(origin_radius) && std::isfinite(rounding) && rays.image_width > 0 &&
+             rays.image_width <= max_extent && rays.image_height <= max_extent;
 }
 
 ray_bundle tile_candidates::bundle_for(int i0, int i1, int j0, int j1) const {

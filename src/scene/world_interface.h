@@ -73,8 +73,7 @@ public:
     // answer goes through hit, which counts a reference to the material and
     // numbers no object; a world may answer without the count (the grid
     // does, on its fast path), and a list numbers its members.
-    virtual surface_hit nearest_surface(const ray& r, const interval& ray_t,
-                                        hit_record& rec) const;
+    virtual surface_hit nearest_surface(const ray& r, const interval& ray_t, hit_record& rec) const;
 
     // What the rays of `bundle` may hit: nullptr means every object, which is
     // always a right answer. `within`, when given, holds the candidates that
@@ -85,7 +84,6 @@ public:
 
     // nearest_surface for a ray of the bundle whose candidates, made by this
     // world, are `among`: the same answer, asking only them.
-    virtual surface_hit nearest_candidate_surface(const bundle_candidates& candidates,
-                                                  const ray& r, const interval& ray_t,
-                                                  hit_record& rec) const;
+    virtual surface_hit nearest_candidate_surface(const bundle_candidates& candidates, const ray& r,
+                                                  const interval& ray_t, hit_record& rec) const;
 };

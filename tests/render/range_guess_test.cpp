@@ -54,8 +54,7 @@ TEST(range_guess, guess_error_is_the_draws_less_their_guess_on_entry) {
     const chain_so_far chain(4, {10, 20, 30, 40, 14, 16});
     const std::vector<double> expected = {0, 10, 10, 10, 4, -4};
     for (std::size_t q = 0; q < expected.size(); ++q)
-        EXPECT_EQ(guess_error(chain.start_of.data(), 4, static_cast<std::int64_t>(q)),
-                  expected[q])
+        EXPECT_EQ(guess_error(chain.start_of.data(), 4, static_cast<std::int64_t>(q)), expected[q])
             << "pixel " << q;
 }
 
@@ -73,22 +72,33 @@ TEST(range_guess, follows_the_guessed_draws_shifted_and_widened_by_the_recent_er
     const case_of cases[] = {
         {4, even, 8, 1.5, origin + 80, origin + 90,
          "no guess was ever off: the pixel's guessed draws, exactly"},
-        {4, even, 11, 1.5, origin + 110, origin + 120, "three pixels on, the draws of those between"},
+        {4, even, 11, 1.5, origin + 110, origin + 120,
+         "three pixels on, the draws of those between"},
         // Pixels 4 to 7 took 4 draws more than guessed. Over one pixel, the
         // errors of the last eight were 0, 0, 0, 0, 4, 4, 4, 4: mean 2,
         // deviation 2; over none, all 0.
         {4, second_row_more, 8, 1.0, origin + 96, origin + 96 + 14 + 2 + 2,
          "the exit moves by the mean error and its deviation times the spread"},
-        {4, second_row_more, 8, 0.0, origin + 96, origin + 96 + 14 + 2, "no spread: the mean alone"},
+        {4, second_row_more, 8, 0.0, origin + 96, origin + 96 + 14 + 2,
+         "no spread: the mean alone"},
         // With one finished pixel there are fewer than two errors to measure
         // over one pixel or more: the deviation is the last pixel's 16
         // draws times the square root of the pixels between.
-        {4, {16}, 1, 1.5, origin + 16, origin + 32 + 24,
+        {4,
+         {16},
+         1,
+         1.5,
+         origin + 16,
+         origin + 32 + 24,
          "too few errors: the exit widened by 1.5 times 16"},
-        {4, {16}, 4, 1.5, origin + 22, origin + 80 + 48,
+        {4,
+         {16},
+         4,
+         1.5,
+         origin + 22,
+         origin + 80 + 48,
          "too few errors: the entry widened by 1.5 times 16 times the root of 3, rounded down"},
-        {4, {16}, 4, 100.0, origin + 16, origin + 80 + 3200,
-         "never before where the chain stands"},
+        {4, {16}, 4, 100.0, origin + 16, origin + 80 + 3200, "never before where the chain stands"},
     };
     for (const case_of& c : cases) {
         const chain_so_far chain(c.width, c.draws);

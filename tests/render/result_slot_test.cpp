@@ -80,9 +80,9 @@ TEST(result_lookup, finds_the_chain_s_positions_across_pieces_and_no_others) {
         std::uint64_t next;
     };
     const step steps[] = {
-        {100, true, 0, 110}, {110, true, 1, 120}, {120, true, 2, 130},
-        {130, true, 1, 140},  // piece 0 has nothing at 130: piece 1 does
-        {140, true, 2, 150}, {150, false, 0, 0},  // past what was published
+        {100, true, 0, 110}, {110, true, 1, 120},
+        {120, true, 2, 130}, {130, true, 1, 140},  // piece 0 has nothing at 130: piece 1 does
+        {140, true, 2, 150}, {150, false, 0, 0},   // past what was published
         {157, false, 0, 0},
     };
     for (const step& s : steps) {
