@@ -19,9 +19,10 @@
 //   enter_pixel(i, j)   before the pixel's first sample;
 //   sample(s)           the colour of sample s, for s = 0, 1, ... in turn;
 //   leave_pixel()       once the pixel's average is with the sink.
-// Adding the colours is the loop's own step, apart from where they come
-// from (pixel_sum): a source could hand over, instead of a colour, what
-// names one in a log, for a summing step that adds them off its path.
+// Taking a pixel's samples (the source) and adding them (pixel_sum, then
+// the sink) are separate steps of the loop: a summing step that adds a
+// pixel's colours off the chain's path takes the place of the second, and
+// the loop stays one.
 //
 // The camera must be initialised. The sink is told the picture's size first
 // and that it is complete last; a sink or source that throws stops the
