@@ -289,7 +289,7 @@ CLI::App& render_command::add_to(CLI::App& tools) {
         "time per sample in the pixels whose every sample it took ready-made, which is what taking "
         "a sample costs it. With one thread, only the threads and the samples.");
     render.footer(
-        "Exit status: 0 done; 1 the picture could not be written (nothing is left of a file); "
+        "Exit status: 0 done; 1 the picture could not be written, or not made for want of memory (nothing is left of a file); "
         "2 a usage error; 130 interrupted (SIGINT); 143 terminated (SIGTERM); 141 the reader of "
         "the picture or of the progress went away (SIGPIPE).");
     return render;
