@@ -1,9 +1,9 @@
-#include "difference_picture.h"
+#include "pictures/difference_picture.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "image_compare.h"
+#include "pictures/image_compare.h"
 
 std::uint8_t dimmed_grey(std::uint64_t red, std::uint64_t green, std::uint64_t blue, unsigned maxval) {
     const std::uint64_t brightness = (red + green + blue) * 255 / (3 * std::uint64_t{maxval});

@@ -1,4 +1,4 @@
-#include "subcommand.h"
+#include "command_line/subcommand.h"
 
 #include <exception>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "image_compare.h"
+#include "pictures/image_compare.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "command_line/subcommand.h"
 #include "render/parallel_render.h"
-#include "subcommand.h"
 
 enum class image_format { ppm, png };
 

@@ -1,11 +1,11 @@
-#include "trace_command.h"
+#include "command_line/trace_command.h"
 
 #include <iostream>
 #include <new>
 
+#include "command_line/demonstration.h"
 #include "demo_scene.h"
-#include "demonstration.h"
-#include "pixel_trace.h"
+#include "pictures/pixel_trace.h"
 #include "render/camera.h"
 
 namespace {

@@ -14,7 +14,7 @@ public:
     virtual ~byte_source() = default;
 
     // Up to `most` bytes into `into`; 0 only at the end of the input. Throws
-    // ppm_error (ppm_reader.h) when the input cannot be read.
+    // ppm_error (pictures/ppm_reader.h) when the input cannot be read.
     virtual std::size_t read(unsigned char* into, std::size_t most) = 0;
 
     // How many bytes the whole input holds, where that is known before it is

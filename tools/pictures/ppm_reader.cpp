@@ -1,4 +1,4 @@
-#include "ppm_reader.h"
+#include "pictures/ppm_reader.h"
 
 #include <cstdint>
 #include <optional>

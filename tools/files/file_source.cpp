@@ -1,4 +1,4 @@
-#include "file_source.h"
+#include "files/file_source.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ppm_reader.h"
+#include "pictures/ppm_reader.h"
 
 namespace {
 

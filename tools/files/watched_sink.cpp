@@ -1,6 +1,6 @@
-#include "watched_sink.h"
+#include "files/watched_sink.h"
 
-#include "stop_signals.h"
+#include "files/stop_signals.h"
 
 void watched_sink::begin(int width, int height) {
     throw_if_stop_pending();

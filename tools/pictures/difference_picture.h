@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ppm_image.h"
+#include "pictures/ppm_image.h"
 
 struct rgb_picture {
     std::size_t width = 0;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "byte_source.h"
+#include "files/byte_source.h"
 
 class file_source final : public byte_source {
 public:

@@ -2,7 +2,7 @@
 // `minipath-tools trace X Y [--sample S]`: the whole history of one pixel of
 // the demonstration picture, for people who port or check the renderer.
 
-#include "subcommand.h"
+#include "command_line/subcommand.h"
 
 class trace_command final : public subcommand {
 public:

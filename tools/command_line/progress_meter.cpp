@@ -1,4 +1,4 @@
-#include "progress_meter.h"
+#include "command_line/progress_meter.h"
 
 #include <cmath>
 #include <cstdio>

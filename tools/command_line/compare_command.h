@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "subcommand.h"
+#include "command_line/subcommand.h"
 
 class compare_command final : public subcommand {
 public:

@@ -1,4 +1,4 @@
-#include "fd_streambuf.h"
+#include "files/fd_streambuf.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -1,11 +1,11 @@
-#include "png_file.h"
+#include "pictures/png_file.h"
 
 #include <cstdint>
 #include <vector>
 
 #include <png.h>
 
-#include "output_file.h"
+#include "files/output_file.h"
 #include "render/output_error.h"
 
 namespace {

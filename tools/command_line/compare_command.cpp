@@ -1,4 +1,4 @@
-#include "compare_command.h"
+#include "command_line/compare_command.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,15 +9,15 @@
 
 #include <unistd.h>
 
-#include "difference_picture.h"
-#include "exact_picture.h"
-#include "file_source.h"
-#include "image_compare.h"
-#include "png_file.h"
-#include "ppm_reader.h"
-#include "progress_meter.h"
+#include "command_line/progress_meter.h"
+#include "files/file_source.h"
+#include "files/stop_signals.h"
+#include "pictures/difference_picture.h"
+#include "pictures/exact_picture.h"
+#include "pictures/image_compare.h"
+#include "pictures/png_file.h"
+#include "pictures/ppm_reader.h"
 #include "render/output_error.h"
-#include "stop_signals.h"
 
 namespace {
 

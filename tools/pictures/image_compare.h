@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "ppm_image.h"
+#include "pictures/ppm_image.h"
 
 struct common_scale {
     common_scale(unsigned maxval_a, unsigned maxval_b);

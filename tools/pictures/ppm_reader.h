@@ -25,8 +25,8 @@
 
 #include <stdexcept>
 
-#include "byte_source.h"
-#include "ppm_image.h"
+#include "files/byte_source.h"
+#include "pictures/ppm_image.h"
 
 // What is wrong with the input, in one line, without the input's name
 // (which the caller puts in front). Byte positions count from 1.

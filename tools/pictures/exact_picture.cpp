@@ -1,12 +1,12 @@
-#include "exact_picture.h"
+#include "pictures/exact_picture.h"
 
 #include <cstdint>
 #include <ostream>
 #include <stdexcept>
 
-#include "demonstration.h"
+#include "command_line/demonstration.h"
+#include "files/watched_sink.h"
 #include "render/color.h"
-#include "watched_sink.h"
 
 void picture_sink::begin(int width, int height) {
     if (width < 1 || height < 1) throw std::logic_error("picture_sink: a picture without pixels");

@@ -3,7 +3,7 @@
 // keeps the progress meter told, and stops the render at the first pixel
 // after a stop signal (see stop_signals.h), before that pixel is written.
 
-#include "progress_meter.h"
+#include "command_line/progress_meter.h"
 #include "render/pixel_sink.h"
 
 class watched_sink final : public pixel_sink {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <utility>
 
-#include "ppm_image.h"
-#include "progress_meter.h"
+#include "command_line/progress_meter.h"
+#include "pictures/ppm_image.h"
 #include "render/pixel_sink.h"
 
 // Keeps every pixel's quantised values as the render hands them over.

@@ -1,4 +1,4 @@
-#include "stop_signals.h"
+#include "files/stop_signals.h"
 
 #include <csignal>
 #include <initializer_list>

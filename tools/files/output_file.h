@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "fd_streambuf.h"
+#include "files/fd_streambuf.h"
 
 class output_file {
 public:

@@ -12,10 +12,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "compare_command.h"
-#include "render_command.h"
-#include "subcommand.h"
-#include "trace_command.h"
+#include "command_line/compare_command.h"
+#include "command_line/render_command.h"
+#include "command_line/subcommand.h"
+#include "command_line/trace_command.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render_command.h"
+#include "command_line/render_command.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,16 +17,16 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "demonstration.h"
-#include "output_file.h"
-#include "png_writer.h"
-#include "progress_meter.h"
+#include "command_line/demonstration.h"
+#include "command_line/progress_meter.h"
+#include "files/output_file.h"
+#include "files/stop_signals.h"
+#include "files/watched_sink.h"
+#include "pictures/png_writer.h"
 #include "render/camera.h"
 #include "render/output_error.h"
 #include "render/parallel_render.h"
 #include "render/ppm_writer.h"
-#include "stop_signals.h"
-#include "watched_sink.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ render_result stopped(progress_meter& meter, std::optional<output_file>& file, c
 
 // Keeps the stop signals away from the threads that the render starts, so
 // that they reach the main thread, which alone writes: a write or an open
-// blocked there is then cut short (see stop_signals.h) rather than left to
+// blocked there is then cut short (see files/stop_signals.h) rather than left to
 // finish. The signals are blocked here from construction until the picture
 // begins, which is after the render has started its threads, and those
 // threads keep the mask they started with. A signal that comes meanwhile
