@@ -14,7 +14,7 @@ runs=${1:-3}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-gcc-release
 (cd "$root" && cmake --preset gcc-release > /dev/null && cmake --build --preset gcc-release --target render_driver > /dev/null)
-driver=$build/tests/render_driver
+driver=$build/reference/render_driver
 full=(1200 50 50)
 
 work=$(mktemp -d)

@@ -111,18 +111,18 @@ for preset in "${order[@]}"; do
     if ! step "$preset" workflow cmake --workflow --preset "$preset"; then
         tests_result[$preset]="FAILED"
         problems[$preset]=1
-        [[ -x build-$preset/tests/render_driver ]] || continue
+        [[ -x build-$preset/reference/render_driver ]] || continue
     fi
 
     # The runner and render_driver's arguments are separate words.
     # shellcheck disable=SC2046,SC2086
-    reduced_sha[$preset]=$(render "$preset" reduced $(runner "$preset") "build-$preset/tests/render_driver" $reduced)
+    reduced_sha[$preset]=$(render "$preset" reduced $(runner "$preset") "build-$preset/reference/render_driver" $reduced)
     # The same render's unquantised averages, which the 8-bit image would hide.
     # shellcheck disable=SC2046,SC2086
-    raw_sha[$preset]=$(render "$preset" raw $(runner "$preset") "build-$preset/tests/render_driver" --raw $reduced)
+    raw_sha[$preset]=$(render "$preset" raw $(runner "$preset") "build-$preset/reference/render_driver" --raw $reduced)
     # Those averages again, on several threads.
     # shellcheck disable=SC2046,SC2086
-    threads_sha[$preset]=$(render "$preset" threads $(runner "$preset") "build-$preset/tests/render_driver" --raw --threads "$threads" $reduced)
+    threads_sha[$preset]=$(render "$preset" threads $(runner "$preset") "build-$preset/reference/render_driver" --raw --threads "$threads" $reduced)
     if selected "$preset" || { [[ $preset == "$reference" ]] && $reference_full; }; then
         # shellcheck disable=SC2046
         full_sha[$preset]=$(render "$preset" full $(runner "$preset") "build-$preset/minipath")

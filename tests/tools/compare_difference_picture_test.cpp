@@ -3,7 +3,7 @@
 // values equal as fractions are not marked, and a ring at the picture's
 // edge is cut there.
 
-#include "difference_picture.h"
+#include "pictures/difference_picture.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // first in the file's order; the largest is measured on the common scale,
 // and the PSNR from exact integer sums, even where they pass 64 bits.
 
-#include "image_compare.h"
+#include "pictures/image_compare.h"
 
 #include <cstdint>
 #include <sstream>

@@ -2,7 +2,7 @@
 // writer writes for the same colours, every quantisation edge included, in
 // the render's order.
 
-#include "exact_picture.h"
+#include "pictures/exact_picture.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // The difference picture's PNG holds its very values, 8-bit RGB, and is
 // written whole or not at all: no temporary file is left either way.
 
-#include "png_file.h"
+#include "pictures/png_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -15,12 +15,12 @@
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
-#include "compare_command.h"
+#include "command_line/compare_command.h"
+#include "command_line/render_command.h"
+#include "command_line/subcommand.h"
+#include "command_line/trace_command.h"
 #include "failing_allocations.h"
-#include "render_command.h"
 #include "scratch_folder.h"
-#include "subcommand.h"
-#include "trace_command.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The file named by --output holds a complete picture or what it held
 // before, never a part, and nothing else is left in its folder.
 
-#include "output_file.h"
+#include "files/output_file.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "pixel_trace.h"
+#include "pictures/pixel_trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The PNG holds, for every pixel, the very values of the PPM, in the same
 // order; and a stream that fails stops it with the cause.
 
-#include "png_writer.h"
+#include "pictures/png_writer.h"
 
 #include <cerrno>
 #include <cmath>

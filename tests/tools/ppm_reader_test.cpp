@@ -6,7 +6,7 @@
 // pipe), and with the bytes arriving whole, a few at a time, or one by one,
 // so that every field crosses the edge of what has arrived somewhere.
 
-#include "ppm_reader.h"
+#include "pictures/ppm_reader.h"
 
 #include <cstdint>
 #include <random>

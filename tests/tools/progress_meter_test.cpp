@@ -1,6 +1,6 @@
 // The progress shown: how often it is drawn in each style, and what it says.
 
-#include "progress_meter.h"
+#include "command_line/progress_meter.h"
 
 #include <algorithm>
 #include <chrono>

@@ -18,14 +18,14 @@
 
 #include <gtest/gtest.h>
 
-#include "demonstration.h"
-#include "output_file.h"
-#include "png_writer.h"
-#include "progress_meter.h"
+#include "command_line/demonstration.h"
+#include "command_line/progress_meter.h"
+#include "files/output_file.h"
+#include "files/watched_sink.h"
+#include "pictures/png_writer.h"
 #include "render/output_error.h"
 #include "render/parallel_render.h"
 #include "render/ppm_writer.h"
-#include "watched_sink.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Which format `render` writes: --format when given, else the output's name.
 
-#include "render_command.h"
+#include "command_line/render_command.h"
 
 #include <ostream>
 #include <string>

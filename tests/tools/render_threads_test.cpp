@@ -1,6 +1,6 @@
 // How many threads `render` takes by default, and what --stats says of them.
 
-#include "render_command.h"
+#include "command_line/render_command.h"
 
 #include <sched.h>
 

@@ -2,7 +2,7 @@
 // it, on one thread or many, whatever the machine's load. (The scripts'
 // wall-clock bounds only guard against a render that would not stop.)
 
-#include "stop_signals.h"
+#include "files/stop_signals.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "demonstration.h"
-#include "progress_meter.h"
+#include "command_line/demonstration.h"
+#include "command_line/progress_meter.h"
+#include "files/watched_sink.h"
 #include "render/parallel_render.h"
 #include "render/pixel_sink.h"
-#include "watched_sink.h"
 
 namespace {
 

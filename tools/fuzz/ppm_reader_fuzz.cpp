@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "ppm_reader.h"
+#include "pictures/ppm_reader.h"
 
 namespace {
 

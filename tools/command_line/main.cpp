@@ -1,0 +1,92 @@
+// minipath-tools: the companion of minipath, with subcommands. minipath
+// itself keeps its contract (no arguments, the PPM on standard output); what
+// users expect beyond it (options, files, PNG, progress) comes here.
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "command_line/compare_command.h"
+#include "command_line/render_command.h"
+#include "command_line/subcommand.h"
+#include "command_line/trace_command.h"
+
+namespace {
+
+constexpr const char* name = "minipath-tools";
+
+// One line saying what is wrong, then the usage of the (sub)command whose
+// options were being read, on standard error.
+void report_usage_error(const CLI::App& tools, const CLI::ParseError& error) {
+    const CLI::App* current = &tools;
+    std::string path = name;
+    for (auto selected = current->get_subcommands(); !selected.empty(); selected = current->get_subcommands()) {
+        current = selected.front();
+        path += " " + current->get_name();
+    }
+
+    // An argument left over where the subcommand should be is what is
+    // wrong, rather than the subcommand that is missing because of it.
+    std::string what = error.what();
+    const std::vector<std::string> left = tools.remaining();
+    if (current == &tools && !left.empty()) {
+        const bool option = !left.front().empty() && left.front()[0] == '-';
+        what = (option ? "unknown option: " : "unknown subcommand: ") + left.front();
+    }
+    for (char& c : what)
+        if (c == '\n') c = ' ';
+    std::cerr << name << ": " << what << '\n'
+              << CLI::Formatter().make_usage(current, path)
+              << "Run '" << path << " --help' for more information." << std::endl;
+}
+
+int run_tools(int argc, char** argv) {
+    CLI::App tools("The companion of minipath: its demonstration picture with the options, formats and "
+                   "progress that a user expects.",
+                   name);
+    tools.set_version_flag("--version", std::string(name) + " " + MINIPATH_VERSION);
+    tools.require_subcommand(1);
+
+    std::vector<std::unique_ptr<subcommand>> commands;
+    commands.push_back(std::make_unique<render_command>());
+    commands.push_back(std::make_unique<trace_command>());
+    commands.push_back(std::make_unique<compare_command>());
+    std::vector<std::pair<const CLI::App*, subcommand*>> added;
+    for (const auto& command : commands) added.emplace_back(&command->add_to(tools), command.get());
+
+    try {
+        tools.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help and --version end the parse this way too, with status 0.
+        if (error.get_exit_code() == 0) return tools.exit(error);
+        report_usage_error(tools, error);
+        return 2;
+    }
+    for (const auto& [app, command] : added)
+        if (app->parsed()) return run_reporting_failure(*command);
+    return 2;  // require_subcommand leaves no way here
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What fails before a subcommand runs (memory for the command line, its
+    // parse) ends with 2, the status that every subcommand's --help gives a
+    // failure of the command line. Caught here, it unwinds like any other.
+    try {
+        return run_tools(argc, argv);
+    } catch (const std::bad_alloc&) {
+        report_failure("not enough memory");
+    } catch (const std::exception& error) {
+        report_failure(error.what());
+    } catch (...) {
+        report_failure("an unknown failure");
+    }
+    return 2;
+}

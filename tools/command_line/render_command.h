@@ -1,0 +1,41 @@
+#pragma once
+// `minipath-tools render`: the demonstration picture, the very bytes that
+// minipath writes, as PPM or PNG, to standard output or safely to a file,
+// with progress on standard error, on as many threads as asked.
+
+#include <ostream>
+#include <string>
+
+#include "command_line/subcommand.h"
+#include "render/parallel_render.h"
+
+enum class image_format { ppm, png };
+
+// The format given by --format ("ppm" or "png"), or, when none is given,
+// the one the output's name asks for: PNG for a name ending in ".png" in
+// any case, PPM for every other name and for standard output.
+image_format format_for(const std::string& format_option, const std::string& output);
+
+// The cores that this process may run on: the CPUs of its affinity mask
+// (as taskset or a container's cpuset leaves it), not all the machine's.
+int cores_available();
+
+// What --stats prints once the picture is done, a figure a line: how many
+// threads traced, and, with helpers, how much of their work the main thread
+// took and what taking it cost.
+void write_stats(std::ostream& out, const parallel_stats& stats, int threads, int samples_per_pixel);
+
+class render_command final : public subcommand {
+public:
+    CLI::App& add_to(CLI::App& tools) override;
+    int run() override;
+    int failure_status() const override { return 1; }
+
+private:
+    std::string output;  // empty or "-": standard output
+    std::string format;  // empty: from the output's name
+    bool plain_progress = false;
+    bool quiet = false;
+    int threads = 0;  // 0: cores_available()
+    bool stats = false;
+};

@@ -1,0 +1,42 @@
+#include "pictures/exact_picture.h"
+
+#include <cstdint>
+#include <ostream>
+#include <stdexcept>
+
+#include "command_line/demonstration.h"
+#include "files/watched_sink.h"
+#include "render/color.h"
+
+void picture_sink::begin(int width, int height) {
+    if (width < 1 || height < 1) throw std::logic_error("picture_sink: a picture without pixels");
+    image = ppm_image{};
+    image.width = static_cast<std::size_t>(width);
+    image.height = static_cast<std::size_t>(height);
+    image.maxval = 255;
+    image.samples.reserve(3 * image.pixel_count());
+}
+
+void picture_sink::pixel(const vec3& average) {
+    if (image.samples.size() == 3 * image.pixel_count())
+        throw std::logic_error("picture_sink: a pixel beyond the picture's last");
+    const quantized_color values = quantize(average);
+    for (const int value : {values.red, values.green, values.blue})
+        image.samples.push_back(static_cast<std::uint16_t>(value));
+}
+
+void picture_sink::end() {
+    if (image.samples.size() != 3 * image.pixel_count())
+        throw std::logic_error("picture_sink: the picture ended before its last pixel");
+}
+
+ppm_image render_exact_picture(progress_style style, std::ostream& progress) {
+    demonstration demo;
+    progress_meter meter(style, progress, demo.cam.samples_per_pixel);
+    picture_sink kept;
+    watched_sink watched(kept, meter);
+    // The library's own progress text, which the meter replaces.
+    std::ostream discarded(nullptr);
+    demo.cam.render(demo.accelerated, watched, discarded);
+    return kept.take();
+}

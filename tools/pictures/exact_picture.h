@@ -1,0 +1,30 @@
+#pragma once
+// The demonstration picture, rendered in memory: the values that minipath
+// writes, each quantised by the PPM writer's own quantize (render/color.h),
+// with maxval 255.
+
+#include <ostream>
+#include <utility>
+
+#include "command_line/progress_meter.h"
+#include "pictures/ppm_image.h"
+#include "render/pixel_sink.h"
+
+// Keeps every pixel's quantised values as the render hands them over.
+class picture_sink final : public pixel_sink {
+public:
+    void begin(int width, int height) override;
+    void pixel(const vec3& average) override;
+    void end() override;
+
+    // The picture so far; complete after end.
+    const ppm_image& picture() const { return image; }
+    ppm_image take() { return std::move(image); }
+
+private:
+    ppm_image image;
+};
+
+// Renders the picture as minipath does, the scene's draws first, with its
+// progress in `style` on `progress`. About as long as minipath takes.
+ppm_image render_exact_picture(progress_style style, std::ostream& progress);

@@ -1,0 +1,89 @@
+#include "pictures/image_compare.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+namespace {
+
+// The sum of squared differences: each is below 2^64, and so many of them
+// could overflow 64 bits.
+__extension__ typedef unsigned __int128 wide_sum;
+
+}  // namespace
+
+common_scale::common_scale(unsigned maxval_a, unsigned maxval_b)
+    : full(std::lcm(static_cast<std::uint64_t>(maxval_a), static_cast<std::uint64_t>(maxval_b))),
+      factor_a(full / maxval_a),
+      factor_b(full / maxval_b) {}
+
+bool pixel_differs(const ppm_image& a, const ppm_image& b, const common_scale& scale, std::size_t pixel) {
+    for (std::size_t k = 3 * pixel; k < 3 * pixel + 3; ++k)
+        if (scaled_difference(scale, a.samples[k], b.samples[k]) != 0) return true;
+    return false;
+}
+
+image_comparison compare_images(const ppm_image& a, const ppm_image& b) {
+    image_comparison result;
+    if (a.width != b.width || a.height != b.height) {
+        result.same_size = false;
+        return result;
+    }
+    const common_scale scale(a.maxval, b.maxval);
+    result.scale = scale.full;
+    wide_sum squares = 0;
+    const std::size_t pixels = a.pixel_count();
+    for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+        bool differs = false;
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::size_t k = 3 * pixel + static_cast<std::size_t>(channel);
+            const std::uint64_t difference = scaled_difference(scale, a.samples[k], b.samples[k]);
+            if (difference == 0) continue;
+            differs = true;
+            squares += static_cast<wide_sum>(difference) * difference;
+            if (difference > result.largest_difference) {
+                result.largest_difference = difference;
+                result.largest_x = pixel % a.width;
+                result.largest_y = pixel / a.width;
+                result.largest_channel = channel;
+            }
+        }
+        if (!differs) continue;
+        if (result.differing_pixels == 0) {
+            result.first_x = pixel % a.width;
+            result.first_y = pixel / a.width;
+        }
+        ++result.differing_pixels;
+    }
+    if (result.differing_pixels != 0) {
+        const double peak = static_cast<double>(scale.full);
+        const double mean_square = static_cast<double>(squares) / (3.0 * static_cast<double>(pixels));
+        result.psnr_db = 10 * std::log10(peak * peak / mean_square);
+    }
+    return result;
+}
+
+void write_comparison(std::ostream& out, const image_comparison& result, const ppm_image& a, const ppm_image& b) {
+    if (!result.same_size) {
+        out << "different: size " << a.width << 'x' << a.height << " vs " << b.width << 'x' << b.height << '\n';
+        return;
+    }
+    if (result.differing_pixels == 0) {
+        out << "identical\n";
+        return;
+    }
+    const auto values = [&](const ppm_image& image) {
+        const std::size_t k = image.first_sample(result.first_x, result.first_y);
+        return '(' + std::to_string(image.samples[k]) + ' ' + std::to_string(image.samples[k + 1]) + ' ' +
+               std::to_string(image.samples[k + 2]) + ')';
+    };
+    static const char* const channels[] = {"red", "green", "blue"};
+    char psnr[32];
+    std::snprintf(psnr, sizeof psnr, "%.2f", result.psnr_db);
+    out << "different: " << result.differing_pixels << " pixels\n"
+        << "first difference: x=" << result.first_x << " y=" << result.first_y << " A=" << values(a)
+        << " B=" << values(b) << '\n'
+        << "largest channel difference: " << result.largest_difference << " of " << result.scale << ", at x="
+        << result.largest_x << " y=" << result.largest_y << " (" << channels[result.largest_channel] << ")\n"
+        << "PSNR: " << psnr << " dB\n";
+}
