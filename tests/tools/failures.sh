@@ -11,12 +11,15 @@ render_options=("${@:3}")
 source "$(dirname "$0")/common.sh"
 
 # A run that would not stop is ended after this long (a full render takes
-# about 6 s in a Release build, 35 s under the sanitizers).
-limit=60
+# about 6 s in a Release build, 35 s under the sanitizers, whose builds set
+# GUARD_FACTOR to stretch every bound).
+factor=${GUARD_FACTOR:-1}
+limit=$((60 * factor))
 # A failure at the first write that has not ended the run by this time has
 # rendered on into nowhere: a guard against a hang, far above what a loaded
-# machine or a sanitizer build takes, below the limit so that it is told.
-hang_ms=45000
+# machine takes (a PNG's first write comes some rows in: 9 s under
+# ThreadSanitizer on two busy cores), below the limit so that it is told.
+hang_ms=$((45000 * factor))
 
 # expect_failure LABEL MESSAGE OUTPUT COMMAND...: status 1 and exactly
 # MESSAGE, with standard output to the file OUTPUT, or closed for "closed".

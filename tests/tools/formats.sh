@@ -8,6 +8,10 @@ set -uo pipefail
 tools=${1:?usage: formats.sh path/to/minipath-tools path/to/minipath}
 source "$(dirname "$0")/common.sh"
 
+# A render that would not end by SIGPIPE is stopped after this long (the
+# slower builds stretch it by GUARD_FACTOR).
+limit=$((60 * ${GUARD_FACTOR:-1}))
+
 # The first 16 bytes of each.
 bytes=16
 ppm_start=$(printf 'P3\n1200 675\n 255' | od -An -tx1 | tr -d ' \n')
@@ -41,14 +45,14 @@ for ((k = 0; k < ${#cases[@]}; k += 2)); do
     done
     start=${expected}_start
     if [[ -n $pipe ]]; then
-        env --default-signal=PIPE timeout 60 "$tools" render "${words[@]}" > /dev/null 2> "$work/err" &
+        env --default-signal=PIPE timeout "$limit" "$tools" render "${words[@]}" > /dev/null 2> "$work/err" &
         writer=$!
         got=$(head -c "$bytes" < "$pipe" | od -An -tx1 | tr -d ' \n')
         status=0
         wait "$writer" || status=$?
         check "'$options': still a named pipe" "$(stat -c %F "$pipe")" fifo
     else
-        got=$(env --default-signal=PIPE timeout 60 "$tools" render "${words[@]}" 2> "$work/err" |
+        got=$(env --default-signal=PIPE timeout "$limit" "$tools" render "${words[@]}" 2> "$work/err" |
             head -c "$bytes" | od -An -tx1 | tr -d ' \n'; exit "${PIPESTATUS[0]}")
         status=$?
     fi

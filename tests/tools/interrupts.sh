@@ -28,10 +28,11 @@ start_render() {
 render_has_ended() { ! kill -0 "$pid" 2> /dev/null; }
 
 # stop_render SIGNAL: sends it, waits, sets status. A render still running
-# after a minute is killed, its status then "still running".
+# after a minute (GUARD_FACTOR minutes: the slower builds set it) is killed,
+# its status then "still running".
 stop_render() {
     kill -s "$1" "$pid"
-    wait_for 60 render_has_ended
+    wait_for $((60 * ${GUARD_FACTOR:-1})) render_has_ended
     if kill -0 "$pid" 2> /dev/null; then
         kill -s KILL "$pid"
         wait "$pid"
@@ -60,7 +61,7 @@ for ((k = 0; k < ${#cases[@]}; k += 6)); do
     # Well into the render: its temporary file is there and has grown. (The
     # sky's rows of a PNG compress to little, and a sanitized build on a
     # loaded machine can take half a minute to fill the first buffer.)
-    wait_for 90 temporary_has_grown "$dir/folder"
+    wait_for $((90 * ${GUARD_FACTOR:-1})) temporary_has_grown "$dir/folder"
     check "$label: writes to a temporary file" "$?" 0
     stop_render "$signal"
     check "$label: status" "$status" "$expected_status"
@@ -78,7 +79,7 @@ done
 dir="$work/stdout"
 mkdir "$dir"
 start_render "$dir"
-wait_for 90 test -s "$dir/out"
+wait_for $((90 * ${GUARD_FACTOR:-1})) test -s "$dir/out"
 stop_render INT
 check "SIGINT, standard output: status" "$status" 130
 check "SIGINT, standard output: message" "$(cat "$dir/err")" \
@@ -103,7 +104,7 @@ mkdir -p "$dir/folder"
 env --ignore-signal=INT --default-signal=TERM "$tools" render "${render_options[@]}" -o "$dir/folder/picture.ppm" \
     > "$dir/out" 2> "$dir/err" &
 pid=$!
-wait_for 90 temporary_has_grown "$dir/folder"
+wait_for $((90 * ${GUARD_FACTOR:-1})) temporary_has_grown "$dir/folder"
 kill -s INT "$pid"
 sleep 1
 check "ignored SIGINT: still rendering" "$(kill -0 "$pid" 2> /dev/null && echo running)" running

@@ -9,7 +9,7 @@ source "$(dirname "$0")/common.sh"
 
 run() {  # run ARGS...: sets status, out, err
     status=0
-    timeout 60 "$tools" "$@" > "$work/out" 2> "$work/err" || status=$?
+    timeout $((60 * ${GUARD_FACTOR:-1})) "$tools" "$@" > "$work/out" 2> "$work/err" || status=$?
     out=$(cat "$work/out")
     err=$(cat "$work/err")
 }
