@@ -10,7 +10,7 @@
 #include "materials/dielectric.h"
 #include "materials/lambertian.h"
 #include "materials/metal.h"
-#include "math/random.h"
+#include "random/random.h"
 #include "render/pixel_sink.h"
 #include "scene/material.h"
 

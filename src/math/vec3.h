@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "math/random.h"
+#include "random/random.h"
 
 class vec3 {
 public:

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "math/random.h"
-#include "math/shared_random_stream.h"
+#include "random/random.h"
+#include "random/shared_random_stream.h"
 #include "render/camera.h"
 #include "render/pixel_sink.h"
 #include "render/tile_candidates.h"

@@ -10,7 +10,7 @@
 
 #include "accel/sphere_grid.h"
 #include "demo_scene.h"
-#include "math/random.h"
+#include "random/random.h"
 #include "render/pixel_sink.h"
 
 // A trace replays one pixel through the object list alone, from the stream

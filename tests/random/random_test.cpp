@@ -1,4 +1,4 @@
-#include "math/random.h"
+#include "random/random.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "draw_script.h"
-#include "math/additive_feedback_generator.h"
-#include "math/sampling.h"
+#include "random/additive_feedback_generator.h"
+#include "random/sampling.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "math/random.h"
 #include "math/vec3.h"
+#include "random/random.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "math/additive_feedback_generator.h"
-#include "math/block_source.h"
+#include "random/additive_feedback_generator.h"
+#include "random/block_source.h"
 
 // The hot path reads thread-local state. Declared constant-initialised, so
 // that other files reach it directly rather than through a call that first

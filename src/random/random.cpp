@@ -1,4 +1,4 @@
-#include "math/random.h"
+#include "random/random.h"
 
 #include <cstdlib>
 

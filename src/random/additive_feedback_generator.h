@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "math/block_source.h"
+#include "random/block_source.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
