@@ -7,6 +7,7 @@
 
 #include "math/vec3.h"
 #include "random/random.h"
+#include "random/random_vectors.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
