@@ -2,22 +2,30 @@
 
 #include <cstdlib>
 
+#include "random/rand_recurrence.h"
+
 namespace random_detail {
 
 MINIPATH_CONSTANT_INIT thread_local source_kind kind = source_kind::undecided;
-// Constant-initialised (its constructor is constexpr), so that it holds no
-// values even for a draw made before dynamic initialisation; the first draw
-// seeds and chooses it.
-MINIPATH_CONSTANT_INIT thread_local additive_feedback_generator fast_copy(
-    additive_feedback_generator::unseeded);
+// Constant-initialised, so that no values are ready even for a draw made
+// before dynamic initialisation; the first draw seeds and chooses the source.
+MINIPATH_CONSTANT_INIT thread_local ready_values ready;
+MINIPATH_CONSTANT_INIT thread_local block_cursor cursor;
 
 namespace {
 
 MINIPATH_CONSTANT_INIT thread_local random_source* replacement = nullptr;
-MINIPATH_CONSTANT_INIT thread_local bool seeded = false;  // fast_copy, for this thread
-// This thread's own copy of rand while it draws from blocks.
-MINIPATH_CONSTANT_INIT thread_local additive_feedback_generator own_copy(
-    additive_feedback_generator::unseeded);
+MINIPATH_CONSTANT_INIT thread_local bool seeded = false;  // own, for this thread
+// This thread's copy of rand. While it is the source beneath (no blocks
+// are drawn from), the values it made and that are not yet taken are the
+// ready or hidden ones; while blocks are, it has made none of those.
+MINIPATH_CONSTANT_INIT thread_local rand_recurrence own(rand_recurrence::unseeded);
+// The values that were ready when a replacement was installed: they stay
+// in ready's array, to be ready again, and no draw sees them meanwhile.
+MINIPATH_CONSTANT_INIT thread_local int hidden = 0;
+
+static_assert(rand_recurrence::block <= ready_values::most_made,
+              "a block of the copy of rand fills the ready values");
 
 // The kind that draws fall back to when no replacement is installed: decided
 // once, by the first thread that draws. The parallel render decides it (in
@@ -32,7 +40,7 @@ std::uint64_t c_library_taken = 0;  // values of rand itself taken
 source_kind choose_library_kind() {
     if (!fast_allowed) return source_kind::c_library;
 #if defined(__GLIBC__)
-    additive_feedback_generator copy;
+    rand_recurrence copy;
     bool same = true;
     for (int i = 0; i < 4096; ++i) {
         const int expected = std::rand();
@@ -45,21 +53,43 @@ source_kind choose_library_kind() {
 #endif
 }
 
-// The copy shows its ready values only while it is the source in use. A
-// thread's copy starts at the sequence's first value.
+// The source that gives the program's sequence here: blocks while this
+// thread draws from them, otherwise the library's kind.
+source_kind beneath() { return cursor.reading() ? source_kind::blocks : library_kind; }
+
+// The position of the copy's next value to be taken.
+std::uint64_t own_position() {
+    if (cursor.reading()) return own.position();
+    return own.position() - static_cast<std::uint64_t>(ready.count() + hidden);
+}
+
+// The source in use: a replacement while one is installed, else the one
+// beneath, whose ready values a replacement hides and its removal shows.
 void select_kind() {
     if (library_kind == source_kind::undecided) library_kind = choose_library_kind();
     if (!seeded) {
-        fast_copy.reseed(1);
-        fast_copy.hold();
+        own.reseed(1);
         seeded = true;
     }
-    kind = replacement != nullptr ? source_kind::replaced : library_kind;
-    if (kind == source_kind::fast_copy) {
-        fast_copy.release();
-    } else {
-        fast_copy.hold();
+    const source_kind chosen = replacement != nullptr ? source_kind::replaced : beneath();
+    if (chosen == kind) return;
+    if (chosen == source_kind::replaced) {
+        hidden = ready.count();
+        ready.clear();
+    } else if (kind == source_kind::replaced) {
+        ready.show(hidden);
+        hidden = 0;
     }
+    kind = chosen;
+}
+
+// The source chosen again after the one beneath has changed, with no value
+// ready or hidden.
+void reselect_kind() {
+    hidden = 0;
+    ready.clear();
+    kind = source_kind::undecided;
+    select_kind();
 }
 
 }  // namespace
@@ -70,11 +100,23 @@ int next_slow() {
         case source_kind::replaced:
             return replacement->next();
         case source_kind::fast_copy:
+            ready.replace(rand_recurrence::block,
+                          [](std::uint32_t* values) { own.extend(values); });
+            return ready.take();
         case source_kind::blocks:
-            return fast_copy.next();
+            return cursor.next(ready);
         default:
             ++c_library_taken;
             return std::rand();
+    }
+}
+
+void make_ready(int count) {
+    if (kind == source_kind::blocks) {
+        cursor.make_ready(count, ready);
+    } else if (kind == source_kind::fast_copy && ready.count() < count &&
+               count <= ready_values::max_look_ahead) {
+        ready.add_behind(rand_recurrence::block, [](std::uint32_t* values) { own.extend(values); });
     }
 }
 
@@ -92,10 +134,10 @@ void restart_random_sequence() {
     using namespace random_detail;
     std::srand(1);
     c_library_taken = 0;
-    fast_copy.reseed(1);
-    fast_copy.hold();
+    cursor.stop(ready);
+    own.reseed(1);
     seeded = true;
-    select_kind();
+    reselect_kind();
 }
 
 void allow_fast_random(bool allowed) {
@@ -106,22 +148,27 @@ void allow_fast_random(bool allowed) {
 
 std::uint64_t random_values_taken() {
     using namespace random_detail;
-    if (kind == source_kind::blocks) return fast_copy.taken();
-    return library_kind == source_kind::fast_copy ? fast_copy.taken() : c_library_taken;
+    if (cursor.reading()) return cursor.position(ready) - static_cast<std::uint64_t>(hidden);
+    return library_kind == source_kind::fast_copy ? own_position() : c_library_taken;
 }
 
 int next_sequence_value() {
     using namespace random_detail;
     if (kind == source_kind::undecided) select_kind();
-    if (kind == source_kind::blocks) return fast_copy.next();
-    if (library_kind != source_kind::fast_copy) {
+    if (kind != source_kind::replaced) return next_random_value();
+    // The source beneath the replacement gives the value, from its hidden
+    // values first.
+    const source_kind from = beneath();
+    if (from == source_kind::c_library) {
         ++c_library_taken;
         return std::rand();
     }
-    // The copy hides its values while a replacement is installed.
-    if (kind == source_kind::replaced) fast_copy.release();
-    const int value = fast_copy.next();
-    if (kind == source_kind::replaced) fast_copy.hold();
+    ready.show(hidden);
+    kind = from;
+    const int value = next_random_value();
+    kind = source_kind::replaced;
+    hidden = ready.count();
+    ready.clear();
     return value;
 }
 
@@ -133,56 +180,38 @@ bool random_uses_fast_path() {
 
 void draw_from_blocks(block_source& source, std::uint64_t position) {
     using namespace random_detail;
-    if (kind == source_kind::undecided) select_kind();
-    if (kind != source_kind::blocks) {
-        fast_copy.release();
-        own_copy = fast_copy;
-    }
-    fast_copy.draw_from(&source, position);
-    kind = source_kind::blocks;
+    select_kind();
+    if (!cursor.reading() && library_kind == source_kind::fast_copy) own.move_to(own_position());
+    cursor.draw_from(source, position, ready);
+    reselect_kind();
 }
 
 void draw_own_sequence() {
     using namespace random_detail;
-    if (kind != source_kind::blocks) return;
-    fast_copy = own_copy;
-    select_kind();
+    if (!cursor.reading()) return;
+    cursor.stop(ready);
+    reselect_kind();
 }
 
 void resume_own_sequence(const sequence_continuation& rest) {
     using namespace random_detail;
-    if (kind != source_kind::blocks) return;
-    const std::uint64_t position = fast_copy.taken();
-    if (rest.from_copy) {
-        fast_copy = rest.copy;
-        fast_copy.move_to(position);
+    if (!cursor.reading()) return;
+    const std::uint64_t position = random_values_taken();
+    cursor.stop(ready);
+    if (const rand_recurrence* copy = rest.recurrence()) {
+        own = *copy;
+        own.move_to(position);
     } else {
-        fast_copy = own_copy;
         c_library_taken = rest.position();
     }
-    fast_copy.hold();
-    select_kind();
+    reselect_kind();
 }
 
 sequence_continuation continue_sequence() {
     using namespace random_detail;
     if (kind == source_kind::undecided) select_kind();
-    sequence_continuation rest;
-    rest.next = random_values_taken();
-    rest.from_copy = library_kind == source_kind::fast_copy;
-    if (rest.from_copy) {
-        rest.copy = kind == source_kind::blocks ? own_copy : fast_copy;
-        rest.copy.release();
-        rest.next = rest.copy.taken();
-    }
-    return rest;
-}
-
-void sequence_continuation::take_into(std::uint32_t* values, int count) {
-    if (from_copy) {
-        copy.take_into(values, count);
-    } else {
-        for (int i = count - 1; i >= 0; --i) values[i] = static_cast<std::uint32_t>(std::rand());
-    }
-    next += static_cast<std::uint64_t>(count);
+    if (library_kind != source_kind::fast_copy) return sequence_continuation(c_library_taken);
+    rand_recurrence copy = own;
+    copy.move_to(own_position());
+    return sequence_continuation(copy);
 }

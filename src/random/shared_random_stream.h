@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "random/block_source.h"
-#include "random/random.h"
+#include "random/sequence_continuation.h"
 
 // Thrown by a reader asked for a block that is gone (a reader that fell
 // behind the oldest block kept) or that will never be made (the stream was
