@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "demo_scene.h"
-#include "math/random.h"
+#include "random/random.h"
 #include "recorded_rays.h"
 #include "render/camera.h"
 #include "accel/sphere_grid.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "demo_scene.h"
-#include "math/random.h"
+#include "random/random.h"
 #include "render/camera.h"
 #include "scene/hittable.h"
 

@@ -25,7 +25,7 @@
 
 #include "accel/sphere_grid.h"
 #include "demo_scene.h"
-#include "math/random.h"
+#include "random/random.h"
 #include "render/camera.h"
 #include "render/output_error.h"
 #include "render/parallel_render.h"

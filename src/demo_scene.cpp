@@ -3,8 +3,9 @@
 #include "materials/dielectric.h"
 #include "materials/lambertian.h"
 #include "materials/metal.h"
-#include "math/random.h"
 #include "math/vec3.h"
+#include "random/random.h"
+#include "random/random_vectors.h"
 #include "scene/sphere.h"
 
 demo_materials build_demo_scene(hittable_list& world) {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "math/random.h"
+#include "random/random.h"
 
 // The raw value that makes random_double() return `d`; exact for multiples of 2^-31.
 inline int raw_for(double d) { return static_cast<int>(d * 2147483648.0); }

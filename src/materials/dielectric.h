@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "math/optics.h"
-#include "math/random.h"
+#include "random/random.h"
 #include "scene/material.h"
 
 class dielectric final : public material {

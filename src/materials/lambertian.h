@@ -1,7 +1,7 @@
 #pragma once
 // The matte material: scatters every ray around the surface normal.
 
-#include "math/sampling.h"
+#include "random/sampling.h"
 #include "scene/material.h"
 
 class lambertian final : public material {

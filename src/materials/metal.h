@@ -2,7 +2,7 @@
 // The reflective material: a mirror blurred by a random perturbation.
 
 #include "math/optics.h"
-#include "math/sampling.h"
+#include "random/sampling.h"
 #include "scene/material.h"
 
 class metal final : public material {

@@ -7,8 +7,6 @@
 
 #include <cmath>
 
-#include "math/random.h"
-
 class vec3 {
 public:
     double e[3];  // x, y, z (red, green, blue for colours), contiguous
@@ -44,19 +42,12 @@ public:
                std::fabs(e[2]) < threshold;
     }
 
-    // Three draws in a row: the first becomes z, then y, then x.
-    static vec3 random() {
-        double draws[3];
-        random_doubles(draws);
-        return vec3(draws[2], draws[1], draws[0]);
-    }
-
-    static vec3 random(double min, double max) {
-        double draws[3];
-        random_doubles(draws);
-        return vec3(map_draw(draws[2], min, max), map_draw(draws[1], min, max),
-                    map_draw(draws[0], min, max));
-    }
+    // Three draws of the random sequence in a row: the first becomes z, then y,
+    // then x; the second form maps each draw to [min, max). Defined inline
+    // with the sequence, in random/random_vectors.h, which their callers
+    // include: a vector is a value, and knows nothing of where draws come from.
+    static inline vec3 random();
+    static inline vec3 random(double min, double max);
 };
 
 inline vec3 operator+(const vec3& u, const vec3& v) {

@@ -6,8 +6,8 @@
 
 #include "math/constants.h"
 #include "math/interval.h"
-#include "math/random.h"
-#include "math/sampling.h"
+#include "random/random.h"
+#include "random/sampling.h"
 #include "render/ppm_writer.h"
 #include "render/radiance.h"
 #include "render/render_loop.h"

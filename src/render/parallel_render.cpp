@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "math/random.h"
-#include "math/shared_random_stream.h"
+#include "random/random.h"
+#include "random/shared_random_stream.h"
 #include "render/camera.h"
 #include "render/pixel_sink.h"
 #include "render/radiance.h"

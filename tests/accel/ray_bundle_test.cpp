@@ -10,7 +10,7 @@
 #include "accel/lane_forms.h"
 #include "accel/sphere_grid.h"
 #include "demo_scene.h"
-#include "math/random.h"
+#include "random/random.h"
 #include "scene/random_probes.h"
 
 // The candidates of a bundle of rays must hold every sphere that some ray of

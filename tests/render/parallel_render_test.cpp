@@ -19,9 +19,9 @@
 
 #include "accel/sphere_grid.h"
 #include "demo_scene.h"
-#include "math/random.h"
-#include "math/sampling.h"
-#include "math/shared_random_stream.h"
+#include "random/random.h"
+#include "random/sampling.h"
+#include "random/shared_random_stream.h"
 #include "render/camera.h"
 #include "render/output_error.h"
 #include "render/pixel_sink.h"

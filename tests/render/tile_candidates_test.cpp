@@ -8,7 +8,7 @@
 
 #include "demo_scene.h"
 #include "draw_script.h"
-#include "math/random.h"
+#include "random/random.h"
 #include "render/camera.h"
 #include "accel/candidate_answer.h"
 #include "accel/sphere_grid.h"

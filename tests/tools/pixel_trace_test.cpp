@@ -10,7 +10,7 @@
 
 #include "accel/sphere_grid.h"
 #include "demo_scene.h"
-#include "math/random.h"
+#include "random/random.h"
 #include "render/pixel_sink.h"
 
 // A trace runs the render loop up to one pixel and observes the radiance

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "math/random.h"
+#include "random/random.h"
 #include "render/output_error.h"
 #include "render/ppm_writer.h"
 

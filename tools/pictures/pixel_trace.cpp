@@ -11,7 +11,7 @@
 #include "materials/dielectric.h"
 #include "materials/lambertian.h"
 #include "materials/metal.h"
-#include "math/random.h"
+#include "random/random.h"
 #include "render/pixel_sink.h"
 #include "render/radiance.h"
 #include "render/render_loop.h"

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "math/random.h"
 #include "math/vec3.h"
+#include "random/random.h"
+#include "random/random_vectors.h"
+#include "random/ready_values.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -75,7 +77,7 @@ inline int unit_vector_from_four_attempts(const std::uint32_t* v, vec3& unit) {
 // is rejected with probability 1 - π/6 ≈ 0.476, and 0.476^4 ≈ 0.051).
 inline vec3 random_unit_vector() {
 #if defined(__SSE2__)
-    static_assert(12 <= additive_feedback_generator::max_look_ahead,
+    static_assert(12 <= ready_values::max_look_ahead,
                   "the copy of rand must be able to look twelve values ahead");
     while (const std::uint32_t* v = peek_random_values(12)) {
         vec3 unit;

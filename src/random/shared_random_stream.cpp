@@ -1,4 +1,4 @@
-#include "math/shared_random_stream.h"
+#include "random/shared_random_stream.h"
 
 #include <chrono>
 #include <thread>

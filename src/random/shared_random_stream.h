@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "math/block_source.h"
-#include "math/random.h"
+#include "random/block_source.h"
+#include "random/sequence_continuation.h"
 
 // Thrown by a reader asked for a block that is gone (a reader that fell
 // behind the oldest block kept) or that will never be made (the stream was

@@ -6,8 +6,8 @@
 // value that a sampler looked at ahead (peek_random_values) and then took;
 // calls are made one statement at a time so that the order of draws is the
 // order of the source text. On a C library whose rand is verified to match
-// additive_feedback_generator, draws come from that lock-free copy; otherwise
-// from rand itself. Tests may replace the source to record or replay draws.
+// rand_recurrence, draws come from that lock-free copy; otherwise from rand
+// itself. Tests may replace the source to record or replay draws.
 //
 // Each thread has its own source. The thread that first draws has the
 // program's sequence; a render on many threads gives each of them a window
@@ -18,8 +18,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "math/additive_feedback_generator.h"
-#include "math/block_source.h"
+#include "random/block_cursor.h"
+#include "random/block_source.h"
+#include "random/ready_values.h"
+#include "random/sequence_continuation.h"
 
 // The hot path reads thread-local state. Declared constant-initialised, so
 // that other files reach it directly rather than through a call that first
@@ -77,21 +79,6 @@ void draw_own_sequence();
 // thread to make for it: its values are the ones that this thread's next
 // draws would be. This thread's copy of rand is not advanced; where rand
 // itself is the source, the values are rand's, taken from it.
-class sequence_continuation {
-public:
-    // The position of the next value.
-    std::uint64_t position() const { return next; }
-    // The next `count` values, the first in values[count - 1].
-    void take_into(std::uint32_t* values, int count);
-
-private:
-    friend sequence_continuation continue_sequence();
-    friend void resume_own_sequence(const sequence_continuation& rest);
-    sequence_continuation() = default;
-    bool from_copy = false;
-    additive_feedback_generator copy{additive_feedback_generator::unseeded};
-    std::uint64_t next = 0;
-};
 sequence_continuation continue_sequence();
 
 // Back to this thread's own source after drawing from blocks that `rest`
@@ -117,18 +104,25 @@ int next_sequence_value();
 void allow_fast_random(bool allowed);
 
 namespace random_detail {
-// blocks: fast_copy reads another thread's blocks (draw_from_blocks).
+// blocks: the ready values are read from another thread's blocks
+// (draw_from_blocks).
 enum class source_kind : unsigned char { undecided, fast_copy, c_library, replaced, blocks };
 extern MINIPATH_CONSTANT_INIT thread_local source_kind kind;
-extern MINIPATH_CONSTANT_INIT thread_local additive_feedback_generator fast_copy;
+// The values that this thread's draws take next: made by its copy of rand
+// while that is the source, read by the cursor while drawing from blocks,
+// and none otherwise.
+extern MINIPATH_CONSTANT_INIT thread_local ready_values ready;
+extern MINIPATH_CONSTANT_INIT thread_local block_cursor cursor;
 int next_slow();
+void make_ready(int count);
 }  // namespace random_detail
 
-// One value of the sequence, in [0, 2^31 - 1]. The copy of rand only holds
-// ready values while it is the chosen source, so one test decides: a ready
-// value, or the slow path, which makes more, calls rand or asks a replacement.
+// One value of the sequence, in [0, 2^31 - 1]. Values are ready only while
+// the copy of rand or the cursor is the source in use, so one test decides:
+// a ready value, or the slow path, which makes more, calls rand or asks a
+// replacement.
 inline int next_random_value() {
-    if (random_detail::fast_copy.ready_count() != 0) return random_detail::fast_copy.take_ready();
+    if (random_detail::ready.count() != 0) return random_detail::ready.take();
     return random_detail::next_slow();
 }
 
@@ -145,8 +139,8 @@ inline double random_double() { return fraction_of(next_random_value()); }
 template <std::size_t count>
 inline void random_doubles(double (&draws)[count]) {
     constexpr int n = static_cast<int>(count);
-    if (random_detail::fast_copy.ready_count() >= n) {
-        const std::uint32_t* block = random_detail::fast_copy.take_ready_block(n);
+    if (random_detail::ready.count() >= n) {
+        const std::uint32_t* block = random_detail::ready.take_block(n);
         for (std::size_t i = 0; i < count; ++i)
             draws[i] = fraction_of(static_cast<int>(block[count - 1 - i]));
         return;
@@ -155,28 +149,31 @@ inline void random_doubles(double (&draws)[count]) {
 }
 
 // The next `count` values of the sequence, not yet taken, while draws come
-// from the copy of rand (which makes more in time when fewer are ready), for
-// a count from 1 to additive_feedback_generator::max_look_ahead; otherwise
+// from the copy of rand or from blocks (either makes more in time when fewer
+// are ready), for a count from 1 to ready_values::max_look_ahead; otherwise
 // nullptr. values[count - 1] comes first. A sampler that looks ahead this
 // way then takes as many as it uses with take_peeked_values, and must use
 // them as the fractions and in the order that the draws it stands for would
 // give.
 inline const std::uint32_t* peek_random_values(int count) {
-    using random_detail::fast_copy;
-    if (count < 1 || count > additive_feedback_generator::max_look_ahead) return nullptr;
-    if (fast_copy.ready_count() < count) {
+    using random_detail::ready;
+    if (count < 1 || count > ready_values::max_look_ahead) return nullptr;
+    if (ready.count() < count) {
         if (random_detail::kind != random_detail::source_kind::fast_copy &&
             random_detail::kind != random_detail::source_kind::blocks)
             return nullptr;
-        fast_copy.make_ready(count);
-        if (fast_copy.ready_count() < count) return nullptr;  // it declined
+        random_detail::make_ready(count);
     }
-    return fast_copy.peek_ready_block(count);
+    return ready.peek(count);
 }
-inline void take_peeked_values(int count) { random_detail::fast_copy.drop_ready(count); }
+inline void take_peeked_values(int count) { random_detail::ready.drop(count); }
 
-inline void seek_draw(std::uint64_t position) { random_detail::fast_copy.seek(position); }
-inline std::uint64_t drawn_position() { return random_detail::fast_copy.taken(); }
+inline void seek_draw(std::uint64_t position) {
+    random_detail::cursor.seek(position, random_detail::ready);
+}
+inline std::uint64_t drawn_position() {
+    return random_detail::cursor.position(random_detail::ready);
+}
 
 // A draw r in [0, 1) mapped to [min, max): (r * (max - min)) + min, the
 // width taken first. (The last addition may round up to max itself for some

@@ -1,4 +1,4 @@
-#include "math/shared_random_stream.h"
+#include "random/shared_random_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "math/random.h"
-#include "math/sampling.h"
+#include "random/random.h"
+#include "random/sampling.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "math/sampling.h"
+#include "random/sampling.h"
 
 #include <gtest/gtest.h>
 
