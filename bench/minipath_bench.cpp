@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "accel/sphere_grid.h"
 #include "demo_scene.h"
 #include "random/random.h"
 #include "recorded_rays.h"
 #include "render/camera.h"
-#include "accel/sphere_grid.h"
 
 namespace {
 

@@ -102,11 +102,15 @@ int main(int argc, char** argv) {
             settings.threads = threads;
             settings.timed = true;
             const parallel_stats stats = render_in_parallel(cam, asked, out, std::clog, settings);
-            std::fprintf(stderr, "reused %.4f, helper samples per sample %.3f, %.1f ns per reused sample\n",
-                         static_cast<double>(stats.reused) / static_cast<double>(stats.samples),
-                         static_cast<double>(stats.helper_samples) / static_cast<double>(stats.samples),
-                         stats.whole_pixels == 0 ? 0.0 : 1e9 * stats.whole_pixel_seconds /
-                             static_cast<double>(stats.whole_pixels * static_cast<std::uint64_t>(samples)));
+            std::fprintf(
+                stderr, "reused %.4f, helper samples per sample %.3f, %.1f ns per reused sample\n",
+                static_cast<double>(stats.reused) / static_cast<double>(stats.samples),
+                static_cast<double>(stats.helper_samples) / static_cast<double>(stats.samples),
+                stats.whole_pixels == 0
+                    ? 0.0
+                    : 1e9 * stats.whole_pixel_seconds /
+                          static_cast<double>(stats.whole_pixels *
+                                              static_cast<std::uint64_t>(samples)));
         } else {
             cam.render(asked, out, std::clog);
         }

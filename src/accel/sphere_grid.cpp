@@ -392,7 +392,8 @@ bool sphere_grid::hit(const ray& r, interval ray_t, hit_record& rec) const {
     if (!accelerated() || !within_fast_domain(r, ray_t)) return reference.hit(r, ray_t, rec);
     const nearest found = search(r, ray_t);
     if (found.index < 0) return false;
-    all_spheres_in_order[static_cast<std::size_t>(found.index)].source->fill_record(r, found.t, rec);
+    all_spheres_in_order[static_cast<std::size_t>(found.index)].source->fill_record(r, found.t,
+                                                                                    rec);
     return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include <limits>
 
-
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
 inline constexpr double pi = 3.141592653589793;
 

@@ -42,8 +42,9 @@ void shared_random_stream::stop() { stopped.store(true); }
 // and waits, or has already moved on, which the look sees (both sequentially
 // consistent): a block made capacity blocks later has overwritten this one.
 const std::uint32_t* shared_random_stream::reader::block(std::uint64_t k) {
-    const std::uint64_t before = held.load(std::memory_order_relaxed);  // only this thread stores it
-    const bool kept = before <= k;  // idle is above every block
+    const std::uint64_t before =
+        held.load(std::memory_order_relaxed);  // only this thread stores it
+    const bool kept = before <= k;             // idle is above every block
     if (!kept) held.store(k);
     for (;;) {
         const std::uint64_t ready = stream->made.load();
@@ -71,8 +72,8 @@ void shared_random_stream::reader::prefetch(std::uint64_t position, int count) c
     const std::uint64_t first = (position - stream->first_position) / block_source::size;
     const std::uint64_t ready = stream->made.load(std::memory_order_relaxed);
     for (std::uint64_t k = first; k < first + static_cast<std::uint64_t>(count) && k < ready; ++k) {
-        const char* const bytes =
-            reinterpret_cast<const char*>(stream->ring.get() + (k % stream->capacity) * block_source::size);
+        const char* const bytes = reinterpret_cast<const char*>(
+            stream->ring.get() + (k % stream->capacity) * block_source::size);
         for (std::size_t line = 0; line < block_source::size * sizeof(std::uint32_t); line += 64)
             __builtin_prefetch(bytes + line);
     }

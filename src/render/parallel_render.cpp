@@ -113,8 +113,9 @@ private:
     std::vector<std::uint64_t> start_of;
     std::vector<double> error_sum;
 
-    lone_atomic<std::int64_t> finished{0};    // pixels the chain has finished
-    lone_atomic<std::int64_t> next_claim{0};  // the next piece for a helper (pixel * pieces + piece), at the least
+    lone_atomic<std::int64_t> finished{0};  // pixels the chain has finished
+    lone_atomic<std::int64_t> next_claim{
+        0};  // the next piece for a helper (pixel * pieces + piece), at the least
     lone_atomic<bool> stopping{false};
     lone_atomic<std::uint64_t> helper_samples{0};
     std::vector<result_slot> slots;
@@ -305,7 +306,8 @@ parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log)
     parallel_stats stats;
     chain_samples chain(*this, stats);
     render_loop(cam, chain, out, log);
-    stats.samples = static_cast<std::uint64_t>(pixels) * static_cast<std::uint64_t>(cam.samples_per_pixel);
+    stats.samples =
+        static_cast<std::uint64_t>(pixels) * static_cast<std::uint64_t>(cam.samples_per_pixel);
     stats.helper_samples = helper_samples.value.load();
     return stats;
 }
@@ -377,7 +379,8 @@ bool parallel_render::range_of(std::int64_t q, guessed_range& range) {
 // not too far ahead (the further, the worse the guess); waits while there is
 // none, holding no block of the stream meanwhile (the chain may need the
 // stream to move on). False once there is nothing left to do.
-bool parallel_render::claim(std::int64_t& item, std::int64_t gap, shared_random_stream::reader& reader) {
+bool parallel_render::claim(std::int64_t& item, std::int64_t gap,
+                            shared_random_stream::reader& reader) {
     reader.release();
     for (;;) {
         if (stopping.value.load(std::memory_order_relaxed)) return false;
@@ -389,7 +392,8 @@ bool parallel_render::claim(std::int64_t& item, std::int64_t gap, shared_random_
         // ahead as it went while they traced their last piece, so that
         // their pixels are ready when it comes; many can, and take the
         // nearest pixels.
-        const std::int64_t ahead = std::clamp<std::int64_t>(gap / (1 + helper_count / 2), 1, slot_count / 4);
+        const std::int64_t ahead =
+            std::clamp<std::int64_t>(gap / (1 + helper_count / 2), 1, slot_count / 4);
         const std::int64_t wanted = std::max(next, (done + ahead) * pieces);
         // No pixel is given out more than slot_count / 2 ahead of the chain:
         // farthest <= done + slot_count / 2. So when pixel q + slot_count,
@@ -421,8 +425,10 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
                                   tile_candidates& tiles, result_slot::writer& slot,
                                   shared_random_stream::reader& reader) {
     const std::uint64_t span = range.to - range.from;
-    const std::uint64_t begin = range.from + span * static_cast<std::uint64_t>(piece) / static_cast<std::uint64_t>(pieces);
-    const std::uint64_t end = range.from + span * static_cast<std::uint64_t>(piece + 1) / static_cast<std::uint64_t>(pieces);
+    const std::uint64_t begin =
+        range.from + span * static_cast<std::uint64_t>(piece) / static_cast<std::uint64_t>(pieces);
+    const std::uint64_t end = range.from + span * static_cast<std::uint64_t>(piece + 1) /
+                                               static_cast<std::uint64_t>(pieces);
     const bool last = piece + 1 == pieces;
     const int i = static_cast<int>(q % width), j = static_cast<int>(q / width);
     const bundle_candidates* const candidates = tiles.for_pixel(i, j);

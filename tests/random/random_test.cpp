@@ -69,8 +69,7 @@ TEST(peek_random_values, looks_ahead_without_taking_and_across_blocks) {
             const std::uint32_t* v = peek_random_values(look);
             ASSERT_NE(v, nullptr) << left << " left";
             if (left == look / 2) {
-                ASSERT_GT(random_detail::ready.count(),
-                          rand_recurrence::block);
+                ASSERT_GT(random_detail::ready.count(), rand_recurrence::block);
                 scripted_draws interruption{0.5};
                 EXPECT_EQ(random_double(), 0.5);
             }

@@ -58,7 +58,8 @@ TEST(shared_random_stream, readers_draw_rand_sequence_from_any_position) {
         std::uint64_t at = origin;
         auto expect_next = [&](int count) {
             for (int n = 0; n < count; ++n, ++at) {
-                ASSERT_EQ(static_cast<std::uint32_t>(next_random_value()), expected[at]) << "position " << at;
+                ASSERT_EQ(static_cast<std::uint32_t>(next_random_value()), expected[at])
+                    << "position " << at;
                 reader.keep_from(at + 1);  // as a chain that moves on does
             }
             ASSERT_EQ(random_values_taken(), at);
@@ -75,7 +76,8 @@ TEST(shared_random_stream, readers_draw_rand_sequence_from_any_position) {
             if (fast) {
                 const std::uint32_t* ahead = peek_random_values(12);
                 ASSERT_NE(ahead, nullptr);
-                for (int k = 0; k < 12; ++k) EXPECT_EQ(ahead[11 - k], expected[at + static_cast<std::uint64_t>(k)]) << k;
+                for (int k = 0; k < 12; ++k)
+                    EXPECT_EQ(ahead[11 - k], expected[at + static_cast<std::uint64_t>(k)]) << k;
                 take_peeked_values(12);
                 at += 12;
             }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "accel/sphere_grid.h"
 #include "draw_script.h"
 #include "materials/dielectric.h"
 #include "materials/lambertian.h"
@@ -26,7 +27,6 @@
 #include "render/captured_render.h"
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
-#include "accel/sphere_grid.h"
 
 namespace {
 

@@ -57,7 +57,8 @@ public:
     explicit failing_sink(int at) : fail_at(at) {}
     void begin(int, int) override {}
     void pixel(const vec3&) override {
-        if (++pixels == fail_at) throw output_error("cannot write the image: No space left on device");
+        if (++pixels == fail_at)
+            throw output_error("cannot write the image: No space left on device");
     }
     void end() override {}
 
@@ -276,7 +277,8 @@ TEST(render_in_parallel, a_failure_in_any_thread_ends_every_thread) {
         reduced_demonstration demo(120, 10);
         averages out;
         std::ostringstream log;
-        EXPECT_THROW(render_in_parallel(demo.cam, *demo.grid, out, log, on(3, pause)), helper_failure);
+        EXPECT_THROW(render_in_parallel(demo.cam, *demo.grid, out, log, on(3, pause)),
+                     helper_failure);
         EXPECT_FALSE(out.ended);
     }
 }

@@ -6,12 +6,12 @@
 #include <limits>
 #include <vector>
 
+#include "accel/candidate_answer.h"
+#include "accel/sphere_grid.h"
 #include "demo_scene.h"
 #include "draw_script.h"
 #include "random/random.h"
 #include "render/camera.h"
-#include "accel/candidate_answer.h"
-#include "accel/sphere_grid.h"
 
 // Every primary ray of a pixel, asked against its tile's candidates only,
 // must get the list's answer: the tiles' bundles must hold every ray that
@@ -84,14 +84,15 @@ TEST(tile_candidates, every_primary_ray_gets_the_list_s_answer) {
                 const bundle_candidates* candidates = tiles.for_pixel(i, j);
                 ASSERT_NE(candidates, nullptr);
                 // rays as the renderer draws them
-                for (int sample = 0; sample < 6; ++sample) check(*candidates, cam.get_ray(i, j), i, j);
+                for (int sample = 0; sample < 6; ++sample)
+                    check(*candidates, cam.get_ray(i, j), i, j);
                 // the pixel's corners, each from a point on the rim of the lens
                 for (int corner = 0; corner < 4; ++corner) {
                     const double angle = 0.7 * (i + 3 * j + corner);
                     const scripted_draws draws{
-                        corner % 2 == 0 ? lowest : highest,                  // jitter y
-                        corner / 2 == 0 ? lowest : highest,                  // and x
-                        draw_for_signed(std::sin(angle) * (1 - 0x1p-24)),    // the lens's y
+                        corner % 2 == 0 ? lowest : highest,                 // jitter y
+                        corner / 2 == 0 ? lowest : highest,                 // and x
+                        draw_for_signed(std::sin(angle) * (1 - 0x1p-24)),   // the lens's y
                         draw_for_signed(std::cos(angle) * (1 - 0x1p-24))};  // and x
                     check(*candidates, cam.get_ray(i, j), i, j);
                 }

@@ -3,14 +3,14 @@
 // values equal as fractions are not marked, and a ring at the picture's
 // edge is cut there.
 
-#include "pictures/difference_picture.h"
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "pictures/difference_picture.h"
 
 namespace {
 
@@ -40,13 +40,13 @@ TEST(compare_difference_picture, grey_is_the_dimmed_mean_of_the_fractions) {
         std::uint8_t grey;
     };
     const grey_case cases[] = {
-        {0, 0, 0, 255, 16},        {255, 255, 255, 255, 101}, {65535, 65535, 65535, 65535, 101},
-        {1, 1, 1, 1, 101},         {1, 0, 0, 1, 44},          {128, 128, 128, 255, 58},
-        {255, 0, 0, 255, 44},      {2, 2, 2, 255, 16},        {9, 9, 9, 255, 19},
+        {0, 0, 0, 255, 16},   {255, 255, 255, 255, 101}, {65535, 65535, 65535, 65535, 101},
+        {1, 1, 1, 1, 101},    {1, 0, 0, 1, 44},          {128, 128, 128, 255, 58},
+        {255, 0, 0, 255, 44}, {2, 2, 2, 255, 16},        {9, 9, 9, 255, 19},
     };
     for (const grey_case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue) + " of " +
-                     std::to_string(c.maxval));
+        SCOPED_TRACE(std::to_string(c.red) + " " + std::to_string(c.green) + " " +
+                     std::to_string(c.blue) + " of " + std::to_string(c.maxval));
         EXPECT_EQ(dimmed_grey(c.red, c.green, c.blue, c.maxval), c.grey);
     }
 }
@@ -68,12 +68,25 @@ TEST(compare_difference_picture, marks_one_wrong_pixel_in_a_ring) {
     const spot spots[] = {
         {7, 7, red},
         // Inside the ring, 1 to 3 away: the picture, so that the pixel stands alone.
-        {8, 7, white_dimmed}, {7, 4, white_dimmed}, {10, 10, white_dimmed}, {4, 6, white_dimmed},
+        {8, 7, white_dimmed},
+        {7, 4, white_dimmed},
+        {10, 10, white_dimmed},
+        {4, 6, white_dimmed},
         // The ring, 4 to 6 away along rows, columns or both.
-        {11, 7, yellow}, {13, 7, yellow}, {7, 3, yellow}, {7, 1, yellow}, {3, 3, yellow}, {1, 1, yellow},
-        {13, 13, yellow}, {1, 10, yellow}, {12, 5, yellow},
+        {11, 7, yellow},
+        {13, 7, yellow},
+        {7, 3, yellow},
+        {7, 1, yellow},
+        {3, 3, yellow},
+        {1, 1, yellow},
+        {13, 13, yellow},
+        {1, 10, yellow},
+        {12, 5, yellow},
         // Beyond it.
-        {14, 7, white_dimmed}, {7, 0, white_dimmed}, {0, 0, white_dimmed}, {14, 14, white_dimmed},
+        {14, 7, white_dimmed},
+        {7, 0, white_dimmed},
+        {0, 0, white_dimmed},
+        {14, 14, white_dimmed},
     };
     for (const spot& s : spots) {
         SCOPED_TRACE("x=" + std::to_string(s.x) + " y=" + std::to_string(s.y));
@@ -95,7 +108,9 @@ TEST(compare_difference_picture, rings_a_group_by_its_outline_and_never_covers_i
     // (14, 2): a pixel 4 from one difference but nearer another stays grey.
     const ppm_image a = filled(24, 17, 255, 0);
     ppm_image b = a;
-    const auto set_wrong = [&](std::size_t x, std::size_t y) { b.samples[3 * (y * 24 + x) + 2] = 1; };
+    const auto set_wrong = [&](std::size_t x, std::size_t y) {
+        b.samples[3 * (y * 24 + x) + 2] = 1;
+    };
     set_wrong(6, 8);
     set_wrong(11, 8);
     for (std::size_t y = 2; y < 5; ++y)
@@ -108,15 +123,28 @@ TEST(compare_difference_picture, rings_a_group_by_its_outline_and_never_covers_i
         rgb colour;
     };
     const spot spots[] = {
-        {6, 8, red}, {11, 8, red},
+        {6, 8, red},
+        {11, 8, red},
         {10, 8, black_dimmed},  // 4 from (6, 8), 1 from (11, 8)
         {7, 8, black_dimmed},   // 1 from (6, 8), 4 from (11, 8)
         {8, 11, black_dimmed},  // 3 from both
-        {2, 8, yellow}, {15, 8, yellow}, {8, 2, yellow}, {9, 14, yellow}, {0, 8, yellow}, {17, 14, yellow},
+        {2, 8, yellow},
+        {15, 8, yellow},
+        {8, 2, yellow},
+        {9, 14, yellow},
+        {0, 8, yellow},
+        {17, 14, yellow},
         // The block: red through, outlined 4 to 6 beyond its edges.
-        {14, 2, red}, {16, 3, red}, {18, 4, red},
-        {16, 1, black_dimmed}, {19, 3, black_dimmed}, {21, 4, black_dimmed},
-        {22, 3, yellow}, {23, 0, yellow}, {16, 8, yellow}, {10, 2, yellow},
+        {14, 2, red},
+        {16, 3, red},
+        {18, 4, red},
+        {16, 1, black_dimmed},
+        {19, 3, black_dimmed},
+        {21, 4, black_dimmed},
+        {22, 3, yellow},
+        {23, 0, yellow},
+        {16, 8, yellow},
+        {10, 2, yellow},
         {20, 12, black_dimmed},  // 8 below the block, 9 from (11, 8)
     };
     for (const spot& s : spots) {

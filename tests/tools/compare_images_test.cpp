@@ -3,18 +3,19 @@
 // first in the file's order; the largest is measured on the common scale,
 // and the PSNR from exact integer sums, even where they pass 64 bits.
 
-#include "pictures/image_compare.h"
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "pictures/image_compare.h"
 
 namespace {
 
-ppm_image picture(std::size_t width, std::size_t height, unsigned maxval, std::vector<std::uint16_t> samples) {
+ppm_image picture(std::size_t width, std::size_t height, unsigned maxval,
+                  std::vector<std::uint16_t> samples) {
     ppm_image image;
     image.width = width;
     image.height = height;
@@ -27,7 +28,8 @@ ppm_image picture(std::size_t width, std::size_t height, unsigned maxval, std::v
 // sample index and value.
 ppm_image filled(std::size_t width, std::size_t height, unsigned maxval, std::uint16_t value,
                  const std::vector<std::pair<std::size_t, std::uint16_t>>& changes = {}) {
-    ppm_image image = picture(width, height, maxval, std::vector<std::uint16_t>(3 * width * height, value));
+    ppm_image image =
+        picture(width, height, maxval, std::vector<std::uint16_t>(3 * width * height, value));
     for (const auto& [k, changed] : changes) image.samples[k] = changed;
     return image;
 }
@@ -50,22 +52,22 @@ TEST(compare_images, reports_where_and_how_much) {
         {"maxval 255 and 65535: v and 257 v stand for the same",
          picture(2, 1, 255, {0, 1, 128, 200, 254, 255}),
          picture(2, 1, 65535, {0, 257, 128 * 257, 200 * 257, 254 * 257, 65535}), "identical\n"},
-        {"maxval 1 and 255: only 0 and full intensity are the same",
-         picture(1, 1, 1, {0, 1, 1}), picture(1, 1, 255, {0, 255, 255}), "identical\n"},
-        {"one sample off by one",
-         filled(2, 1, 255, 100, {{5, 101}}), filled(2, 1, 255, 100),
+        {"maxval 1 and 255: only 0 and full intensity are the same", picture(1, 1, 1, {0, 1, 1}),
+         picture(1, 1, 255, {0, 255, 255}), "identical\n"},
+        {"one sample off by one", filled(2, 1, 255, 100, {{5, 101}}), filled(2, 1, 255, 100),
          "different: 1 pixels\n"
          "first difference: x=1 y=0 A=(100 100 101) B=(100 100 100)\n"
          "largest channel difference: 1 of 255, at x=1 y=0 (blue)\n"
          "PSNR: 55.91 dB\n"},
         // 128/255 is a little above 1/2: on the scale 510, 256 against 255.
-        {"near fractions of coprime maxvals", picture(1, 1, 255, {128, 0, 255}), picture(1, 1, 2, {1, 0, 2}),
+        {"near fractions of coprime maxvals", picture(1, 1, 255, {128, 0, 255}),
+         picture(1, 1, 2, {1, 0, 2}),
          "different: 1 pixels\n"
          "first difference: x=0 y=0 A=(128 0 255) B=(1 0 2)\n"
          "largest channel difference: 1 of 510, at x=0 y=0 (red)\n"
          "PSNR: 58.92 dB\n"},
-        {"a sixteen-bit picture one step from an eight-bit one",
-         picture(1, 1, 255, {1, 2, 3}), picture(1, 1, 65535, {256, 514, 771}),
+        {"a sixteen-bit picture one step from an eight-bit one", picture(1, 1, 255, {1, 2, 3}),
+         picture(1, 1, 65535, {256, 514, 771}),
          "different: 1 pixels\n"
          "first difference: x=0 y=0 A=(1 2 3) B=(256 514 771)\n"
          "largest channel difference: 1 of 65535, at x=0 y=0 (red)\n"
@@ -73,13 +75,14 @@ TEST(compare_images, reports_where_and_how_much) {
         // The first in the file's order is the top row's, though further
         // right; the largest is the later one, and of two equal the first.
         {"the first difference is the first row's, the largest elsewhere",
-         filled(3, 2, 255, 50, {{3 * 2 + 1, 52}, {3 * 3 + 0, 40}, {3 * 5 + 2, 60}}), filled(3, 2, 255, 50),
+         filled(3, 2, 255, 50, {{3 * 2 + 1, 52}, {3 * 3 + 0, 40}, {3 * 5 + 2, 60}}),
+         filled(3, 2, 255, 50),
          "different: 3 pixels\n"
          "first difference: x=2 y=0 A=(50 52 50) B=(50 50 50)\n"
          "largest channel difference: 10 of 255, at x=0 y=1 (red)\n"
          "PSNR: 37.59 dB\n"},
-        {"every channel of one pixel differs: one pixel", filled(1, 2, 255, 9, {{3, 0}, {4, 0}, {5, 0}}),
-         filled(1, 2, 255, 9),
+        {"every channel of one pixel differs: one pixel",
+         filled(1, 2, 255, 9, {{3, 0}, {4, 0}, {5, 0}}), filled(1, 2, 255, 9),
          "different: 1 pixels\n"
          "first difference: x=0 y=1 A=(0 0 0) B=(9 9 9)\n"
          "largest channel difference: 9 of 255, at x=0 y=1 (red)\n"
@@ -102,7 +105,8 @@ TEST(compare_images, reports_where_and_how_much) {
         // As many samples, another shape: the size, not the count, decides.
         {"the same samples in another shape", filled(2, 1, 255, 0), filled(1, 2, 255, 0),
          "different: size 2x1 vs 1x2\n"},
-        {"another width", filled(1200, 675, 255, 0), filled(1199, 675, 255, 0), "different: size 1200x675 vs 1199x675\n"},
+        {"another width", filled(1200, 675, 255, 0), filled(1199, 675, 255, 0),
+         "different: size 1200x675 vs 1199x675\n"},
     };
     for (const comparison_case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -115,7 +119,8 @@ TEST(compare_images, counts_the_pixels_that_differ_among_many) {
     ppm_image a = filled(1200, 675, 255, 128);
     const ppm_image b = a;
     std::uint64_t changed = 0;
-    for (std::size_t pixel = 0; pixel < a.pixel_count(); pixel += 7, ++changed) a.samples[3 * pixel + pixel % 3] = 129;
+    for (std::size_t pixel = 0; pixel < a.pixel_count(); pixel += 7, ++changed)
+        a.samples[3 * pixel + pixel % 3] = 129;
     const image_comparison result = compare_images(a, b);
     EXPECT_EQ(result.differing_pixels, changed);
     EXPECT_EQ(result.largest_difference, 1u);

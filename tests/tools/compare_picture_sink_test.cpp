@@ -2,7 +2,7 @@
 // writer writes for the same colours, every quantisation edge included, in
 // the render's order.
 
-#include "pictures/exact_picture.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "pictures/exact_picture.h"
 #include "render/ppm_writer.h"
 
 namespace {
@@ -40,14 +39,17 @@ std::vector<double> edge_values() {
 TEST(compare_picture_sink, keeps_the_values_the_ppm_writer_writes) {
     const std::vector<double> values = edge_values();
     const int width = 7;
-    const int height = static_cast<int>(values.size());  // every value in each channel once, in rows
+    const int height =
+        static_cast<int>(values.size());  // every value in each channel once, in rows
     std::ostringstream text;
     ppm_writer ppm(text);
     picture_sink kept;
     for (pixel_sink* sink : {static_cast<pixel_sink*>(&ppm), static_cast<pixel_sink*>(&kept)}) {
         sink->begin(width, height);
         for (int p = 0; p < width * height; ++p) {
-            const auto pick = [&](int offset) { return values[static_cast<std::size_t>(p + offset) % values.size()]; };
+            const auto pick = [&](int offset) {
+                return values[static_cast<std::size_t>(p + offset) % values.size()];
+            };
             sink->pixel(vec3(pick(0), pick(3), pick(11)));
         }
         sink->end();

@@ -1,17 +1,15 @@
 // The difference picture's PNG holds its very values, 8-bit RGB, and is
 // written whole or not at all: no temporary file is left either way.
 
-#include "pictures/png_file.h"
+#include <gtest/gtest.h>
+#include <png.h>
 
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <string>
 
-#include <png.h>
-
-#include <gtest/gtest.h>
-
+#include "pictures/png_file.h"
 #include "render/output_error.h"
 #include "scratch_folder.h"
 
@@ -29,7 +27,8 @@ rgb_picture noise(std::size_t width, std::size_t height) {
 }
 
 TEST_F(compare_png_file, holds_the_values) {
-    for (const auto& [width, height] : {std::pair<std::size_t, std::size_t>{1, 1}, {13, 7}, {1200, 675}}) {
+    for (const auto& [width, height] :
+         {std::pair<std::size_t, std::size_t>{1, 1}, {13, 7}, {1200, 675}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         const rgb_picture picture = noise(width, height);
         const std::string file = path("difference.png");
@@ -42,7 +41,8 @@ TEST_F(compare_png_file, holds_the_values) {
         EXPECT_EQ(image.height, height);
         EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
         std::vector<std::uint8_t> values(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, values.data(), 0, nullptr)) << image.message;
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, values.data(), 0, nullptr))
+            << image.message;
         EXPECT_TRUE(values == picture.values);
         EXPECT_EQ(names(), std::set<std::string>{"difference.png"});
     }

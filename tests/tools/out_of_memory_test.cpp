@@ -5,15 +5,15 @@
 // file behind. This is what out_of_memory.sh shows with ulimit -v, where
 // the sanitizers do not let it run.
 
+#include <gtest/gtest.h>
+
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 #include <set>
 #include <streambuf>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
-#include <gtest/gtest.h>
 
 #include "command_line/compare_command.h"
 #include "command_line/render_command.h"
@@ -79,7 +79,8 @@ bool is_one_line(const std::string& text) {
 // that allocates thousands of times.
 long long next_after(long long n) { return n + 1 + n / 16; }
 
-class compare_out_of_memory : public scratch_folder, public ::testing::WithParamInterface<failing> {};
+class compare_out_of_memory : public scratch_folder,
+                              public ::testing::WithParamInterface<failing> {};
 
 TEST_P(compare_out_of_memory, fails_in_one_line_with_status_2_and_leaves_no_file) {
     // Two small pictures, one pixel apart.
@@ -88,8 +89,8 @@ TEST_P(compare_out_of_memory, fails_in_one_line_with_status_2_and_leaves_no_file
     write_file(path("a.ppm"), header + values);
     values[3 * (40 * 12 + 17)] = '\x70';
     write_file(path("b.ppm"), header + values);
-    const std::vector<std::string> arguments = {"compare", path("a.ppm"), path("b.ppm"), "--diff-image",
-                                                path("where.png")};
+    const std::vector<std::string> arguments = {"compare", path("a.ppm"), path("b.ppm"),
+                                                "--diff-image", path("where.png")};
     const std::set<std::string> inputs = {"a.ppm", "b.ppm"};
 
     long long failures = 0;
@@ -119,9 +120,11 @@ TEST_P(compare_out_of_memory, fails_in_one_line_with_status_2_and_leaves_no_file
     EXPECT_GT(failures, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, compare_out_of_memory, ::testing::Values(failing::from_n_on, failing::n_alone),
+INSTANTIATE_TEST_SUITE_P(cases, compare_out_of_memory,
+                         ::testing::Values(failing::from_n_on, failing::n_alone),
                          [](const ::testing::TestParamInfo<failing>& param_info) {
-                             return std::string(param_info.param == failing::from_n_on ? "from_n_on" : "n_alone");
+                             return std::string(param_info.param == failing::from_n_on ? "from_n_on"
+                                                                                       : "n_alone");
                          });
 
 // render into /dev/full, written directly, so that a run whose allocations
@@ -132,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(cases, compare_out_of_memory, ::testing::Values(failing
 class render_out_of_memory : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(render_out_of_memory, fails_in_one_line_with_status_1) {
-    const std::vector<std::string> arguments = {"render", "--threads", GetParam(), "-q", "-o", "/dev/full"};
+    const std::vector<std::string> arguments = {"render", "--threads", GetParam(),
+                                                "-q",     "-o",        "/dev/full"};
     long long failures = 0;
     for (long long n = 0;; n = next_after(n)) {
         ASSERT_LT(n, 10000000) << "the run never got through";
@@ -140,7 +144,9 @@ TEST_P(render_out_of_memory, fails_in_one_line_with_status_1) {
         EXPECT_EQ(run.status, 1) << "allocation " << n << ": " << run.err;
         EXPECT_TRUE(is_one_line(run.err)) << "allocation " << n << ": " << run.err;
         if (run.failed == 0) {
-            EXPECT_EQ(run.err, "minipath-tools: cannot write the image to /dev/full: No space left on device\n");
+            EXPECT_EQ(
+                run.err,
+                "minipath-tools: cannot write the image to /dev/full: No space left on device\n");
             break;
         }
         ++failures;

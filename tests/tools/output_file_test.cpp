@@ -3,19 +3,18 @@
 
 #include "files/output_file.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "render/output_error.h"
 #include "scratch_folder.h"
@@ -42,7 +41,8 @@ struct outcome_case {
 
 void PrintTo(const outcome_case& c, std::ostream* out) { *out << c.label; }
 
-class output_file_outcome : public scratch_folder, public ::testing::WithParamInterface<outcome_case> {};
+class output_file_outcome : public scratch_folder,
+                            public ::testing::WithParamInterface<outcome_case> {};
 
 TEST_P(output_file_outcome, leaves_the_whole_picture_or_what_was_there) {
     const outcome_case c = GetParam();
@@ -150,7 +150,8 @@ struct unusable_case {
 
 void PrintTo(const unusable_case& c, std::ostream* out) { *out << c.label; }
 
-class output_file_unusable : public scratch_folder, public ::testing::WithParamInterface<unusable_case> {};
+class output_file_unusable : public scratch_folder,
+                             public ::testing::WithParamInterface<unusable_case> {};
 
 TEST_P(output_file_unusable, is_refused_with_its_cause) {
     const unusable_case c = GetParam();
@@ -161,31 +162,35 @@ TEST_P(output_file_unusable, is_refused_with_its_cause) {
         output_file file(target);
         FAIL() << "opened " << target;
     } catch (const output_error& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot write the image to " + target + ": " + std::strerror(c.cause));
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot write the image to " + target + ": " + std::strerror(c.cause));
     }
     EXPECT_EQ(names(), (std::set<std::string>{"folder", "plain"}));
     EXPECT_EQ(contents(path("plain")), "a file");
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, output_file_unusable,
-                         ::testing::Values(unusable_case{"missing_folder", "missing/picture.ppm", ENOENT},
-                                           unusable_case{"file_as_folder", "plain/picture.ppm", ENOTDIR},
-                                           unusable_case{"a_folder", "folder", EISDIR},
-                                           unusable_case{"trailing_slash", "new/", EISDIR}),
-                         [](const auto& test) { return std::string(test.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    cases, output_file_unusable,
+    ::testing::Values(unusable_case{"missing_folder", "missing/picture.ppm", ENOENT},
+                      unusable_case{"file_as_folder", "plain/picture.ppm", ENOTDIR},
+                      unusable_case{"a_folder", "folder", EISDIR},
+                      unusable_case{"trailing_slash", "new/", EISDIR}),
+    [](const auto& test) { return std::string(test.param.label); });
 
 // A folder that cannot be written; root may write anywhere, so there it is
 // shown by a process that gives up root first.
 TEST_F(output_file_test, a_folder_that_cannot_be_written_is_refused) {
     std::filesystem::create_directory(folder / "locked");
     ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
-    if (geteuid() == 0) GTEST_SKIP() << "root writes any folder; the executable's test runs this as another user";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes any folder; the executable's test runs this as another user";
     const std::string target = path("locked/picture.ppm");
     try {
         output_file file(target);
         FAIL() << "opened " << target;
     } catch (const output_error& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot write the image to " + target + ": " + std::strerror(EACCES));
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot write the image to " + target + ": " + std::strerror(EACCES));
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder / "locked"));
 }
@@ -214,7 +219,8 @@ TEST_F(output_file_test, a_failed_write_is_reported_and_removes_the_file) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, saved_handler);
 
-    EXPECT_EQ(message, "cannot write the image to " + path("big.ppm") + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(message,
+              "cannot write the image to " + path("big.ppm") + ": " + std::strerror(EFBIG));
     EXPECT_TRUE(names().empty());
 }
 

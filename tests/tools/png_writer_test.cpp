@@ -3,19 +3,18 @@
 
 #include "pictures/png_writer.h"
 
+#include <gtest/gtest.h>
+#include <png.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <sstream>
 #include <streambuf>
-#include <ostream>
 #include <string>
 #include <vector>
-
-#include <png.h>
-
-#include <gtest/gtest.h>
 
 #include "random/random.h"
 #include "render/output_error.h"
@@ -26,7 +25,8 @@ namespace {
 // A picture of `width` by `height` pixels; every pixel is its own colour.
 std::vector<vec3> picture_of(int width, int height, double (*channel)(int pixel, int component)) {
     std::vector<vec3> pixels;
-    for (int p = 0; p < width * height; ++p) pixels.emplace_back(channel(p, 0), channel(p, 1), channel(p, 2));
+    for (int p = 0; p < width * height; ++p)
+        pixels.emplace_back(channel(p, 0), channel(p, 1), channel(p, 2));
     return pixels;
 }
 
@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(pictures, png_writer_values,
                          ::testing::Values(picture_case{"edges_13_by_7", 13, 7, edge_channel},
                                            picture_case{"one_pixel", 1, 1, edge_channel},
                                            picture_case{"one_column", 1, 9, edge_channel},
-                                           picture_case{"random_200_by_150", 200, 150, random_channel}),
+                                           picture_case{"random_200_by_150", 200, 150,
+                                                        random_channel}),
                          [](const auto& test) { return std::string(test.param.label); });
 
 // Takes `room` bytes, then fails every write with ENOSPC, as a full disk does.
@@ -174,18 +175,21 @@ TEST_P(png_writer_failure, stops_the_picture_with_the_cause) {
     try {
         png.begin(width, height);
         for (rows_taken = 0; rows_taken < height; ++rows_taken)
-            for (int i = 0; i < width; ++i) png.pixel(vec3(random_double(), random_double(), random_double()));
+            for (int i = 0; i < width; ++i)
+                png.pixel(vec3(random_double(), random_double(), random_double()));
         png.end();
     } catch (const output_error& error) {
         message = error.what();
     }
-    EXPECT_EQ(message, std::string("cannot write the image to picture.png: ") + std::strerror(ENOSPC));
+    EXPECT_EQ(message,
+              std::string("cannot write the image to picture.png: ") + std::strerror(ENOSPC));
     EXPECT_LT(rows_taken, height);
 }
 
 INSTANTIATE_TEST_SUITE_P(rooms, png_writer_failure,
-                         ::testing::Values(failure_case{"nothing", 0},       // the signature
-                                           failure_case{"the_header", 40},   // within the first chunks
+                         ::testing::Values(failure_case{"nothing", 0},  // the signature
+                                           failure_case{"the_header",
+                                                        40},  // within the first chunks
                                            failure_case{"some_rows", 60000}),  // in the image data
                          [](const auto& test) { return std::string(test.param.label); });
 

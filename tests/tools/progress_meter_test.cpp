@@ -2,14 +2,14 @@
 
 #include "command_line/progress_meter.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,8 +22,8 @@ std::size_t count_of(const std::string& text, char c) {
 
 // A render of `width` by `height` pixels whose pixels arrive one every
 // `step`, for `duration`, on a clock of the test's own.
-std::string run_meter(progress_style style, std::chrono::microseconds step, std::chrono::milliseconds duration,
-                      bool finish) {
+std::string run_meter(progress_style style, std::chrono::microseconds step,
+                      std::chrono::milliseconds duration, bool finish) {
     std::ostringstream out;
     progress_meter meter(style, out, 50);
     const clock_type::time_point t0{};
@@ -111,12 +111,13 @@ TEST_P(describe_progress_cases, say_what_is_known) {
 
 INSTANTIATE_TEST_SUITE_P(
     cases, describe_progress_cases,
-    ::testing::Values(progress_case{0, 0.0, "0 of 675 rows"},           // nothing to measure yet
-                      progress_case{0, 1.0, "0 of 675 rows"},           // no pixel: no rate
-                      progress_case{1199, 0.0, "0 of 675 rows"},        // no time: no rate
+    ::testing::Values(progress_case{0, 0.0, "0 of 675 rows"},     // nothing to measure yet
+                      progress_case{0, 1.0, "0 of 675 rows"},     // no pixel: no rate
+                      progress_case{1199, 0.0, "0 of 675 rows"},  // no time: no rate
                       progress_case{1199, 1.0, "0 of 675 rows, 60.0 k samples/s, 11 min 15 s left"},
                       progress_case{1200, 1.0, "1 of 675 rows, 60.0 k samples/s, 11 min 14 s left"},
-                      progress_case{810000, 8.0, "675 of 675 rows, 5.1 M samples/s"}));  // nothing left
+                      progress_case{810000, 8.0,
+                                    "675 of 675 rows, 5.1 M samples/s"}));  // nothing left
 
 struct text_case {
     double value;
@@ -131,14 +132,14 @@ TEST_P(time_left_cases, round_up_to_the_second) {
     EXPECT_EQ(format_time_left(GetParam().value), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, time_left_cases,
-                         ::testing::Values(text_case{0.0, "0 s"}, text_case{0.01, "1 s"}, text_case{59.0, "59 s"},
-                                           text_case{59.01, "1 min 00 s"}, text_case{61.0, "1 min 01 s"},
-                                           text_case{3599.0, "59 min 59 s"}, text_case{3600.0, "1 h 00 min"},
-                                           text_case{3600.0 * 26 + 61, "26 h 01 min"},
-                                           text_case{-1.0, "0 s"},
-                                           text_case{std::numeric_limits<double>::quiet_NaN(), "0 s"},
-                                           text_case{std::numeric_limits<double>::infinity(), "over 100000 h"}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, time_left_cases,
+    ::testing::Values(text_case{0.0, "0 s"}, text_case{0.01, "1 s"}, text_case{59.0, "59 s"},
+                      text_case{59.01, "1 min 00 s"}, text_case{61.0, "1 min 01 s"},
+                      text_case{3599.0, "59 min 59 s"}, text_case{3600.0, "1 h 00 min"},
+                      text_case{3600.0 * 26 + 61, "26 h 01 min"}, text_case{-1.0, "0 s"},
+                      text_case{std::numeric_limits<double>::quiet_NaN(), "0 s"},
+                      text_case{std::numeric_limits<double>::infinity(), "over 100000 h"}));
 
 class time_taken_cases : public ::testing::TestWithParam<text_case> {};
 
@@ -148,7 +149,8 @@ TEST_P(time_taken_cases, keep_a_tenth_below_a_minute) {
 
 INSTANTIATE_TEST_SUITE_P(cases, time_taken_cases,
                          ::testing::Values(text_case{0.0, "0.0 s"}, text_case{8.14, "8.1 s"},
-                                           text_case{59.94, "59.9 s"}, text_case{59.96, "1 min 00 s"},
+                                           text_case{59.94, "59.9 s"},
+                                           text_case{59.96, "1 min 00 s"},
                                            text_case{125.0, "2 min 05 s"}));
 
 class sample_rate_cases : public ::testing::TestWithParam<text_case> {};
@@ -157,10 +159,11 @@ TEST_P(sample_rate_cases, take_the_unit_that_fits) {
     EXPECT_EQ(format_sample_rate(GetParam().value), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, sample_rate_cases,
-                         ::testing::Values(text_case{0.0, "0 samples/s"}, text_case{999.4, "999 samples/s"},
-                                           text_case{999.6, "1.0 k samples/s"}, text_case{12345.0, "12.3 k samples/s"},
-                                           text_case{999.96e3, "1.0 M samples/s"}, text_case{4.94e6, "4.9 M samples/s"},
-                                           text_case{2.5e9, "2.5 G samples/s"}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, sample_rate_cases,
+    ::testing::Values(text_case{0.0, "0 samples/s"}, text_case{999.4, "999 samples/s"},
+                      text_case{999.6, "1.0 k samples/s"}, text_case{12345.0, "12.3 k samples/s"},
+                      text_case{999.96e3, "1.0 M samples/s"}, text_case{4.94e6, "4.9 M samples/s"},
+                      text_case{2.5e9, "2.5 G samples/s"}));
 
 }  // namespace

@@ -8,6 +8,8 @@
 // output_file), with two samples a pixel instead of fifty, for speed: the
 // pixels' order and the writers' buffering are the same.
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <iostream>
@@ -15,8 +17,6 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "command_line/demonstration.h"
 #include "command_line/progress_meter.h"
@@ -137,10 +137,14 @@ TEST_P(render_failed_write, hands_no_pixel_on_after_the_failed_write) {
 INSTANTIATE_TEST_SUITE_P(
     cases, render_failed_write,
     ::testing::Values(
-        failed_write_case{"ppm_first_write_fails_1_thread", false, destination::first_write_fails, 1},
-        failed_write_case{"ppm_first_write_fails_8_threads", false, destination::first_write_fails, 8},
-        failed_write_case{"png_first_write_fails_1_thread", true, destination::first_write_fails, 1},
-        failed_write_case{"png_first_write_fails_8_threads", true, destination::first_write_fails, 8},
+        failed_write_case{"ppm_first_write_fails_1_thread", false, destination::first_write_fails,
+                          1},
+        failed_write_case{"ppm_first_write_fails_8_threads", false, destination::first_write_fails,
+                          8},
+        failed_write_case{"png_first_write_fails_1_thread", true, destination::first_write_fails,
+                          1},
+        failed_write_case{"png_first_write_fails_8_threads", true, destination::first_write_fails,
+                          8},
         failed_write_case{"ppm_fills_1_thread", false, destination::fills_after_200_kb, 1},
         failed_write_case{"ppm_fills_8_threads", false, destination::fills_after_200_kb, 8},
         // zlib holds some rows before libpng's first write of the pixels.
@@ -151,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         failed_write_case{"ppm_dev_full_8_threads", false, destination::full_device, 8},
         failed_write_case{"png_dev_full_1_thread", true, destination::full_device, 1},
         failed_write_case{"png_dev_full_8_threads", true, destination::full_device, 8}),
-    [](const ::testing::TestParamInfo<failed_write_case>& param_info) { return std::string(param_info.param.label); });
+    [](const ::testing::TestParamInfo<failed_write_case>& param_info) {
+        return std::string(param_info.param.label);
+    });
 
 }  // namespace

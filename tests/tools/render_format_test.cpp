@@ -1,11 +1,11 @@
 // Which format `render` writes: --format when given, else the output's name.
 
-#include "command_line/render_command.h"
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include <gtest/gtest.h>
+#include "command_line/render_command.h"
 
 namespace {
 
@@ -36,10 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
                       format_case{"", "dir/picture.Png", image_format::png},
                       format_case{"", "picture.png.ppm", image_format::ppm},
                       format_case{"", "picture.png~", image_format::ppm},
-                      format_case{"", "png", image_format::ppm},       // no extension
+                      format_case{"", "png", image_format::ppm},  // no extension
                       format_case{"", "picturepng", image_format::ppm},
                       format_case{"", "picture", image_format::ppm},
-                      format_case{"png", "", image_format::png},       // the option wins
+                      format_case{"png", "", image_format::png},  // the option wins
                       format_case{"png", "picture.ppm", image_format::png},
                       format_case{"ppm", "picture.png", image_format::ppm}));
 

@@ -1,18 +1,16 @@
 // How many threads `render` takes by default, and what --stats says of them.
 
-#include "command_line/render_command.h"
-
+#include <gtest/gtest.h>
 #include <sched.h>
 
 #include <cstddef>
-
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "command_line/render_command.h"
 
 namespace {
 
@@ -62,26 +60,37 @@ TEST_P(stats_report, says_what_the_threads_did) {
 INSTANTIATE_TEST_SUITE_P(
     cases, stats_report,
     ::testing::Values(
-        stats_case{"one thread", 1, {40500000, 0, 0, 0, 0},
+        stats_case{"one thread",
+                   1,
+                   {40500000, 0, 0, 0, 0},
                    "threads: 1 (no helpers: the main thread traced every sample)\n"
                    "samples: 40500000\n"},
-        stats_case{"one helper", 2, {40500000, 10570500, 23490000, 1000, 0.000415},
+        stats_case{"one helper",
+                   2,
+                   {40500000, 10570500, 23490000, 1000, 0.000415},
                    "threads: 2 (1 helper)\n"
                    "samples taken ready-made: 26.1% of 40500000\n"
                    "helper traces per picture sample: 0.58\n"
                    "main thread's time per sample in pixels taken whole: 8.3 ns\n"},
-        stats_case{"many helpers", 15, {40500000, 28350000, 107325000, 400000, 0.436},
+        stats_case{"many helpers",
+                   15,
+                   {40500000, 28350000, 107325000, 400000, 0.436},
                    "threads: 15 (14 helpers)\n"
                    "samples taken ready-made: 70.0% of 40500000\n"
                    "helper traces per picture sample: 2.65\n"
                    "main thread's time per sample in pixels taken whole: 21.8 ns\n"},
         // Helpers that never got a whole pixel ready in time: no time to divide.
-        stats_case{"no pixel taken whole", 64, {40500000, 405000, 1215000, 0, 0},
-                   "threads: 64 (63 helpers)\n"
-                   "samples taken ready-made: 1.0% of 40500000\n"
-                   "helper traces per picture sample: 0.03\n"
-                   "main thread's time per sample in pixels taken whole: no pixel was taken whole\n"},
-        stats_case{"every sample ready-made", 8, {40500000, 40500000, 81000000, 810000, 0.81},
+        stats_case{
+            "no pixel taken whole",
+            64,
+            {40500000, 405000, 1215000, 0, 0},
+            "threads: 64 (63 helpers)\n"
+            "samples taken ready-made: 1.0% of 40500000\n"
+            "helper traces per picture sample: 0.03\n"
+            "main thread's time per sample in pixels taken whole: no pixel was taken whole\n"},
+        stats_case{"every sample ready-made",
+                   8,
+                   {40500000, 40500000, 81000000, 810000, 0.81},
                    "threads: 8 (7 helpers)\n"
                    "samples taken ready-made: 100.0% of 40500000\n"
                    "helper traces per picture sample: 2.00\n"

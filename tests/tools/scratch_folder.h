@@ -1,6 +1,8 @@
 #pragma once
 // A new empty folder for one test, removed with everything in it afterwards.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,12 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 class scratch_folder : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "minipath-tools-test.XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "minipath-tools-test.XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }

@@ -4,12 +4,12 @@
 
 #include "files/stop_signals.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "command_line/demonstration.h"
 #include "command_line/progress_meter.h"

@@ -1,13 +1,13 @@
 #include "command_line/compare_command.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
 #include <new>
 #include <optional>
-
-#include <unistd.h>
 
 #include "command_line/progress_meter.h"
 #include "files/file_source.h"
@@ -26,7 +26,9 @@ constexpr const char* program = "minipath-tools: ";
 enum status { identical = 0, different = 1, trouble = 2 };
 
 // Without a copy, so that a report of running out of memory takes none.
-const char* name_of(const std::string& path) { return path == "-" ? "standard input" : path.c_str(); }
+const char* name_of(const std::string& path) {
+    return path == "-" ? "standard input" : path.c_str();
+}
 
 // The picture in `path`, or nothing once the reason is on standard error.
 std::optional<ppm_image> read_picture(const std::string& path) {
@@ -43,7 +45,8 @@ std::optional<ppm_image> read_picture(const std::string& path) {
 
 ppm_image exact_picture() {
     // The render takes seconds: a terminal is shown how far it has come.
-    const progress_style style = isatty(STDERR_FILENO) ? progress_style::live_line : progress_style::none;
+    const progress_style style =
+        isatty(STDERR_FILENO) ? progress_style::live_line : progress_style::none;
     return render_exact_picture(style, std::cerr);
 }
 
@@ -72,39 +75,47 @@ bool write_difference_picture(const ppm_image& a, const ppm_image& b, const std:
     // A write or an open cut short by the signal fails for that reason alone.
     if (const int signal_number = pending_stop_signal(); signal_number != 0) {
         if (failed && signal_number != SIGPIPE)
-            std::cerr << program << (signal_number == SIGTERM ? "terminated: " : "interrupted: ") << path
-                      << " was not written" << std::endl;
+            std::cerr << program << (signal_number == SIGTERM ? "terminated: " : "interrupted: ")
+                      << path << " was not written" << std::endl;
         end_by_signal(signal_number);
     }
     if (!failed) return true;
     if (failure)
         std::cerr << program << failure->what() << std::endl;
     else
-        std::cerr << program << "not enough memory for the difference picture; " << path << " was not written"
-                  << std::endl;
+        std::cerr << program << "not enough memory for the difference picture; " << path
+                  << " was not written" << std::endl;
     return false;
 }
 
 }  // namespace
 
 CLI::App& compare_command::add_to(CLI::App& tools) {
-    CLI::App& compare = *tools.add_subcommand(
-        "compare",
-        "Compare two PPM pictures (P3 or P6, any maxval), or one with the exact demonstration picture.");
-    compare.add_option("A", first, "The picture to check; - is standard input.")->required()->type_name("FILE");
-    compare.add_option("B", second,
-                       "The picture to compare it with; - is standard input. Without it, the exact "
-                       "demonstration picture, rendered in memory (seconds).")
+    CLI::App& compare = *tools.add_subcommand("compare",
+                                              "Compare two PPM pictures (P3 or P6, any maxval), or "
+                                              "one with the exact demonstration picture.");
+    compare.add_option("A", first, "The picture to check; - is standard input.")
+        ->required()
         ->type_name("FILE");
-    compare.add_option("--diff-image", diff_image,
-                       "Write a PNG of where they differ: differing pixels bright red, ringed in yellow 4 to 6 "
-                       "pixels out, the rest a dimmed grey copy. Written whole or not at all.")
+    compare
+        .add_option("B", second,
+                    "The picture to compare it with; - is standard input. Without it, the exact "
+                    "demonstration picture, rendered in memory (seconds).")
+        ->type_name("FILE");
+    compare
+        .add_option("--diff-image", diff_image,
+                    "Write a PNG of where they differ: differing pixels bright red, ringed in "
+                    "yellow 4 to 6 "
+                    "pixels out, the rest a dimmed grey copy. Written whole or not at all.")
         ->type_name("FILE.png");
     compare.footer(
-        "Prints \"identical\"; or \"different: size WxH vs WxH\"; or \"different: N pixels\", the first "
+        "Prints \"identical\"; or \"different: size WxH vs WxH\"; or \"different: N pixels\", the "
+        "first "
         "differing pixel (x from the left, y from the top) with both values, the largest channel "
-        "difference and the PSNR. Values compare as fractions of their maxval, exactly; differences "
-        "are on the scale of the maxvals' least common multiple (the maxval itself, where the two have the same). "
+        "difference and the PSNR. Values compare as fractions of their maxval, exactly; "
+        "differences "
+        "are on the scale of the maxvals' least common multiple (the maxval itself, where the two "
+        "have the same). "
         "Exit status: 0 identical, 1 different, 2 trouble (a file that cannot be read or is not a "
         "PPM picture, a difference picture that cannot be written, a usage error); 130 interrupted "
         "(SIGINT), 143 terminated (SIGTERM).");
@@ -113,11 +124,13 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
 
 int compare_command::run() {
     if (first == "-" && second == "-") {
-        std::cerr << program << "B: standard input is A already, and can be read only once" << std::endl;
+        std::cerr << program << "B: standard input is A already, and can be read only once"
+                  << std::endl;
         return trouble;
     }
     if (diff_image == "-") {
-        std::cerr << program << "--diff-image: - is not a file; standard output holds the report" << std::endl;
+        std::cerr << program << "--diff-image: - is not a file; standard output holds the report"
+                  << std::endl;
         return trouble;
     }
 
@@ -144,13 +157,15 @@ int compare_command::run() {
     std::cout.flush();
     if (!std::cout) {
         std::cerr << program << "cannot write to standard output"
-                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << std::endl;
+                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string())
+                  << std::endl;
         outcome = trouble;
     }
 
     if (diff_image.empty()) return outcome;
     if (!result.same_size) {
-        std::cerr << program << diff_image << " is not written: the pictures' sizes differ" << std::endl;
+        std::cerr << program << diff_image << " is not written: the pictures' sizes differ"
+                  << std::endl;
         return outcome;
     }
     if (!write_difference_picture(*a, *b, diff_image)) outcome = trouble;

@@ -2,6 +2,7 @@
 // itself keeps its contract (no arguments, the PPM on standard output); what
 // users expect beyond it (options, files, PNG, progress) comes here.
 
+#include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -9,8 +10,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "command_line/compare_command.h"
 #include "command_line/render_command.h"
@@ -26,7 +25,8 @@ constexpr const char* name = "minipath-tools";
 void report_usage_error(const CLI::App& tools, const CLI::ParseError& error) {
     const CLI::App* current = &tools;
     std::string path = name;
-    for (auto selected = current->get_subcommands(); !selected.empty(); selected = current->get_subcommands()) {
+    for (auto selected = current->get_subcommands(); !selected.empty();
+         selected = current->get_subcommands()) {
         current = selected.front();
         path += " " + current->get_name();
     }
@@ -42,14 +42,15 @@ void report_usage_error(const CLI::App& tools, const CLI::ParseError& error) {
     for (char& c : what)
         if (c == '\n') c = ' ';
     std::cerr << name << ": " << what << '\n'
-              << CLI::Formatter().make_usage(current, path)
-              << "Run '" << path << " --help' for more information." << std::endl;
+              << CLI::Formatter().make_usage(current, path) << "Run '" << path
+              << " --help' for more information." << std::endl;
 }
 
 int run_tools(int argc, char** argv) {
-    CLI::App tools("The companion of minipath: its demonstration picture with the options, formats and "
-                   "progress that a user expects.",
-                   name);
+    CLI::App tools(
+        "The companion of minipath: its demonstration picture with the options, formats and "
+        "progress that a user expects.",
+        name);
     tools.set_version_flag("--version", std::string(name) + " " + MINIPATH_VERSION);
     tools.require_subcommand(1);
 

@@ -14,7 +14,8 @@ constexpr const char* line_start = "\r";
 constexpr const char* erase_rest = "\033[K";
 constexpr const char* prefix = "minipath-tools: ";
 
-double seconds_between(progress_meter::clock::time_point from, progress_meter::clock::time_point to) {
+double seconds_between(progress_meter::clock::time_point from,
+                       progress_meter::clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
@@ -60,8 +61,8 @@ void progress_meter::update(long long pixels, clock::time_point now) {
     if (now - last_drawn < interval) return;
     last_drawn = now;
 
-    const std::string progress =
-        describe_progress(pixels_done, width, height, samples_per_pixel, seconds_between(started, now));
+    const std::string progress = describe_progress(pixels_done, width, height, samples_per_pixel,
+                                                   seconds_between(started, now));
     if (chosen == progress_style::live_line) {
         draw(line_start + ("rendering: " + progress) + erase_rest);
         line_open = true;
@@ -109,7 +110,9 @@ std::string describe_progress(long long pixels_done, int width, int height, int 
     const double pixels_per_second = static_cast<double>(pixels_done) / elapsed_seconds;
     text += ", " + format_sample_rate(pixels_per_second * samples_per_pixel);
     const long long pixels_left = static_cast<long long>(width) * height - pixels_done;
-    if (pixels_left > 0) text += ", " + format_time_left(static_cast<double>(pixels_left) / pixels_per_second) + " left";
+    if (pixels_left > 0)
+        text +=
+            ", " + format_time_left(static_cast<double>(pixels_left) / pixels_per_second) + " left";
     return text;
 }
 
@@ -130,7 +133,9 @@ std::string format_time_taken(double seconds) {
 
 std::string format_sample_rate(double samples_per_second) {
     if (samples_per_second < 999.5) return formatted("%.0f samples/s", samples_per_second);
-    if (samples_per_second < 999.95e3) return formatted("%.1f k samples/s", samples_per_second / 1e3);
-    if (samples_per_second < 999.95e6) return formatted("%.1f M samples/s", samples_per_second / 1e6);
+    if (samples_per_second < 999.95e3)
+        return formatted("%.1f k samples/s", samples_per_second / 1e3);
+    if (samples_per_second < 999.95e6)
+        return formatted("%.1f M samples/s", samples_per_second / 1e6);
     return formatted("%.1f G samples/s", samples_per_second / 1e9);
 }

@@ -1,5 +1,9 @@
 #include "command_line/render_command.h"
 
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -9,13 +13,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <thread>
-
-#include <sched.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include "command_line/demonstration.h"
 #include "command_line/progress_meter.h"
@@ -64,8 +64,8 @@ progress_style style_for(bool plain_progress, bool quiet) {
 // so, except after SIGPIPE, which ends a program silently, as for minipath.
 // `file` is empty for standard output, and for a file that was still being
 // opened (a named pipe that no reader had opened yet).
-render_result stopped(progress_meter& meter, std::optional<output_file>& file, const std::string& output,
-                      bool to_standard_output) {
+render_result stopped(progress_meter& meter, std::optional<output_file>& file,
+                      const std::string& output, bool to_standard_output) {
     const int signal_number = pending_stop_signal();
     meter.interrupt();
     if (signal_number == SIGPIPE) {
@@ -87,7 +87,8 @@ render_result stopped(progress_meter& meter, std::optional<output_file>& file, c
         if (removal == 0) {
             message += "; its temporary file is removed";
         } else {
-            message += "; cannot remove its temporary file " + temporary + ": " + std::strerror(removal);
+            message +=
+                "; cannot remove its temporary file " + temporary + ": " + std::strerror(removal);
         }
     }
     std::cerr << program << message << std::endl;
@@ -131,8 +132,8 @@ private:
     bool held = false;
 };
 
-render_result render_picture(const std::string& output, image_format format, progress_style style, int threads,
-                             bool with_stats) {
+render_result render_picture(const std::string& output, image_format format, progress_style style,
+                             int threads, bool with_stats) {
     demonstration demo;
     camera& cam = demo.cam;
 
@@ -148,12 +149,14 @@ render_result render_picture(const std::string& output, image_format format, pro
         std::ostream& stream = file ? file->stream() : std::cout;
         ppm_writer ppm(stream, name);
         png_writer png(stream, name);
-        watched_sink watched(format == image_format::png ? static_cast<pixel_sink&>(png) : ppm, meter);
+        watched_sink watched(format == image_format::png ? static_cast<pixel_sink&>(png) : ppm,
+                             meter);
         signals_to_main_thread sink(watched);
         parallel_settings settings;
         settings.threads = threads;
         settings.timed = with_stats;
-        const parallel_stats stats = render_in_parallel(cam, demo.accelerated, sink, discarded, settings);
+        const parallel_stats stats =
+            render_in_parallel(cam, demo.accelerated, sink, discarded, settings);
         if (with_stats) write_stats(std::cerr, stats, threads, cam.samples_per_pixel);
         // A signal after the last pixel (a reader of the figures that went
         // away among them) still keeps the file from its place.
@@ -184,7 +187,8 @@ render_result render_picture(const std::string& output, image_format format, pro
         // joined by now.
         if (file) file->discard();
         meter.interrupt();
-        std::cerr << program << "cannot start the render's threads: " << error.code().message() << std::endl;
+        std::cerr << program << "cannot start the render's threads: " << error.code().message()
+                  << std::endl;
         return {1, 0};
     } catch (const std::exception& error) {
         // Any other failure of a thread of the render: every thread is
@@ -209,17 +213,20 @@ int cores_available() {
     // CPU_SETSIZE CPUs), which sched_getaffinity refuses with EINVAL: then
     // a larger one is asked for.
     for (std::size_t cpus = CPU_SETSIZE; cpus <= (std::size_t{1} << 20); cpus *= 2) {
-        const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t*)> set(CPU_ALLOC(cpus), [](cpu_set_t* s) { CPU_FREE(s); });
+        const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t*)> set(
+            CPU_ALLOC(cpus), [](cpu_set_t* s) { CPU_FREE(s); });
         if (!set) break;
         const std::size_t size = CPU_ALLOC_SIZE(cpus);
         CPU_ZERO_S(size, set.get());
-        if (sched_getaffinity(0, size, set.get()) == 0) return std::max(CPU_COUNT_S(size, set.get()), 1);
+        if (sched_getaffinity(0, size, set.get()) == 0)
+            return std::max(CPU_COUNT_S(size, set.get()), 1);
         if (errno != EINVAL) break;
     }
     return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1U));
 }
 
-void write_stats(std::ostream& out, const parallel_stats& stats, int threads, int samples_per_pixel) {
+void write_stats(std::ostream& out, const parallel_stats& stats, int threads,
+                 int samples_per_pixel) {
     char line[160];
     if (threads <= 1) {
         out << "threads: 1 (no helpers: the main thread traced every sample)\n"
@@ -227,7 +234,8 @@ void write_stats(std::ostream& out, const parallel_stats& stats, int threads, in
         return;
     }
     const int helpers = threads - 1;
-    out << "threads: " << threads << " (" << helpers << (helpers == 1 ? " helper)\n" : " helpers)\n");
+    out << "threads: " << threads << " (" << helpers
+        << (helpers == 1 ? " helper)\n" : " helpers)\n");
     const double samples = static_cast<double>(stats.samples);
     std::snprintf(line, sizeof line, "samples taken ready-made: %.1f%% of %llu\n",
                   stats.samples == 0 ? 0.0 : 100.0 * static_cast<double>(stats.reused) / samples,
@@ -236,10 +244,11 @@ void write_stats(std::ostream& out, const parallel_stats& stats, int threads, in
     std::snprintf(line, sizeof line, "helper traces per picture sample: %.2f\n",
                   stats.samples == 0 ? 0.0 : static_cast<double>(stats.helper_samples) / samples);
     out << line;
-    const double whole_samples =
-        static_cast<double>(stats.whole_pixels) * static_cast<double>(std::max(samples_per_pixel, 0));
+    const double whole_samples = static_cast<double>(stats.whole_pixels) *
+                                 static_cast<double>(std::max(samples_per_pixel, 0));
     if (whole_samples == 0) {
-        out << "main thread's time per sample in pixels taken whole: no pixel was taken whole" << std::endl;
+        out << "main thread's time per sample in pixels taken whole: no pixel was taken whole"
+            << std::endl;
         return;
     }
     std::snprintf(line, sizeof line, "main thread's time per sample in pixels taken whole: %.1f ns",
@@ -248,36 +257,45 @@ void write_stats(std::ostream& out, const parallel_stats& stats, int threads, in
 }
 
 CLI::App& render_command::add_to(CLI::App& tools) {
-    CLI::App& render = *tools.add_subcommand(
-        "render", "Render the demonstration picture: the very bytes of minipath as PPM, or the same values as PNG.");
-    render.add_option("-o,--output", output,
-                      "Write the picture to FILE instead of standard output (- is standard output). "
-                      "The file is written whole or not at all: to a temporary file beside it, renamed "
-                      "into place once complete.")
+    CLI::App& render = *tools.add_subcommand("render",
+                                             "Render the demonstration picture: the very bytes of "
+                                             "minipath as PPM, or the same values as PNG.");
+    render
+        .add_option(
+            "-o,--output", output,
+            "Write the picture to FILE instead of standard output (- is standard output). "
+            "The file is written whole or not at all: to a temporary file beside it, renamed "
+            "into place once complete.")
         ->type_name("FILE");
-    render.add_option("-f,--format", format,
-                      "ppm: plain-text PPM, as minipath writes; png: 8-bit RGB PNG with the same values. "
-                      "Default: png for a FILE ending in .png, else ppm.")
+    render
+        .add_option(
+            "-f,--format", format,
+            "ppm: plain-text PPM, as minipath writes; png: 8-bit RGB PNG with the same values. "
+            "Default: png for a FILE ending in .png, else ppm.")
         ->type_name("ppm|png")
         ->transform(CLI::IsMember({"ppm", "png"}, CLI::ignore_case).description(""));
-    CLI::Option* progress = render.add_flag(
-        "--progress", plain_progress,
-        "Report progress as plain lines on standard error, one every three seconds "
-        "(by default progress is shown only where standard error is a terminal).");
+    CLI::Option* progress =
+        render.add_flag("--progress", plain_progress,
+                        "Report progress as plain lines on standard error, one every three seconds "
+                        "(by default progress is shown only where standard error is a terminal).");
     render.add_flag("-q,--quiet", quiet, "Report no progress at all.")->excludes(progress);
-    render.add_option("--threads", threads,
-                      "Trace on N threads, the main one included; 0, the default, is one for each core "
-                      "that this process may run on (its CPU affinity, as taskset sets it), up to " +
-                          std::to_string(max_threads) +
-                          ". 1 renders as minipath does, on one thread. Every N writes the same bytes.")
+    render
+        .add_option(
+            "--threads", threads,
+            "Trace on N threads, the main one included; 0, the default, is one for each core "
+            "that this process may run on (its CPU affinity, as taskset sets it), up to " +
+                std::to_string(max_threads) +
+                ". 1 renders as minipath does, on one thread. Every N writes the same bytes.")
         ->type_name("N")
         ->check(CLI::Validator(
             [](std::string& value) {
                 int n = -1;
                 const char* const end = value.data() + value.size();
                 const auto [stop, error] = std::from_chars(value.data(), end, n);
-                if (error == std::errc() && stop == end && n >= 0 && n <= max_threads) return std::string();
-                return "'" + value + "' is not a whole number from 0 to " + std::to_string(max_threads);
+                if (error == std::errc() && stop == end && n >= 0 && n <= max_threads)
+                    return std::string();
+                return "'" + value + "' is not a whole number from 0 to " +
+                       std::to_string(max_threads);
             },
             ""));
     render.add_flag(
@@ -289,7 +307,8 @@ CLI::App& render_command::add_to(CLI::App& tools) {
         "time per sample in the pixels whose every sample it took ready-made, which is what taking "
         "a sample costs it. With one thread, only the threads and the samples.");
     render.footer(
-        "Exit status: 0 done; 1 the picture could not be written, or not made for want of memory (nothing is left of a file); "
+        "Exit status: 0 done; 1 the picture could not be written, or not made for want of memory "
+        "(nothing is left of a file); "
         "2 a usage error; 130 interrupted (SIGINT); 143 terminated (SIGTERM); 141 the reader of "
         "the picture or of the progress went away (SIGPIPE).");
     return render;
@@ -298,8 +317,8 @@ CLI::App& render_command::add_to(CLI::App& tools) {
 int render_command::run() {
     install_stop_signals();
     const int tracing = threads == 0 ? std::min(cores_available(), max_threads) : threads;
-    const render_result result =
-        render_picture(output, format_for(format, output), style_for(plain_progress, quiet), tracing, stats);
+    const render_result result = render_picture(output, format_for(format, output),
+                                                style_for(plain_progress, quiet), tracing, stats);
     // Every file and object of the render is gone by now.
     if (result.stop_signal != 0) end_by_signal(result.stop_signal);
     return result.status;

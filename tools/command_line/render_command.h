@@ -23,7 +23,8 @@ int cores_available();
 // What --stats prints once the picture is done, a figure a line: how many
 // threads traced, and, with helpers, how much of their work the main thread
 // took and what taking it cost.
-void write_stats(std::ostream& out, const parallel_stats& stats, int threads, int samples_per_pixel);
+void write_stats(std::ostream& out, const parallel_stats& stats, int threads,
+                 int samples_per_pixel);
 
 class render_command final : public subcommand {
 public:

@@ -41,7 +41,9 @@ CLI::App& trace_command::add_to(CLI::App& tools) {
         .add_option("-s,--sample", sample, "Trace this sample only (the rest are followed unseen)")
         ->type_name("S")
         ->check(CLI::Range(0, size.samples - 1));
-    trace.footer("Exit status: 0 done; 1 the history could not be written, or not made for want of memory; 2 a usage error.");
+    trace.footer(
+        "Exit status: 0 done; 1 the history could not be written, or not made for want of memory; "
+        "2 a usage error.");
     return trace;
 }
 

@@ -28,8 +28,13 @@ public:
 // withheld, to take either of the reader's ways.
 class memory_source final : public byte_source {
 public:
-    memory_source(const unsigned char* bytes, std::size_t length, bool size_known, std::size_t chunk = SIZE_MAX)
-        : data(bytes), left(length), total(length), known(size_known), most_at_once(std::max<std::size_t>(chunk, 1)) {}
+    memory_source(const unsigned char* bytes, std::size_t length, bool size_known,
+                  std::size_t chunk = SIZE_MAX)
+        : data(bytes),
+          left(length),
+          total(length),
+          known(size_known),
+          most_at_once(std::max<std::size_t>(chunk, 1)) {}
 
     std::size_t read(unsigned char* into, std::size_t most) override {
         const std::size_t count = std::min({most, left, most_at_once});

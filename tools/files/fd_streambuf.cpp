@@ -1,15 +1,17 @@
 #include "files/fd_streambuf.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstddef>
-
-#include <unistd.h>
 
 namespace {
 constexpr std::size_t buffer_size = 1 << 16;
 }
 
-fd_streambuf::fd_streambuf() : buffer(buffer_size) { setp(buffer.data(), buffer.data() + buffer.size()); }
+fd_streambuf::fd_streambuf() : buffer(buffer_size) {
+    setp(buffer.data(), buffer.data() + buffer.size());
+}
 
 void fd_streambuf::attach(int file_descriptor) {
     fd = file_descriptor;

@@ -1,11 +1,11 @@
 #include "files/file_source.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "pictures/ppm_reader.h"
 
@@ -37,7 +37,8 @@ file_source::file_source(const std::string& path) {
     if (S_ISREG(info.st_mode) && info.st_size >= 0) {
         // Standard input may stand anywhere in its file; only what follows counts.
         const off_t at = fd == STDIN_FILENO ? lseek(fd, 0, SEEK_CUR) : 0;
-        if (at >= 0 && at <= info.st_size) known_size = static_cast<std::uint64_t>(info.st_size - at);
+        if (at >= 0 && at <= info.st_size)
+            known_size = static_cast<std::uint64_t>(info.st_size - at);
     }
 }
 

@@ -1,10 +1,10 @@
 #include "files/stop_signals.h"
 
-#include <csignal>
-#include <initializer_list>
-
 #include <signal.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -27,7 +27,8 @@ void install_unless_ignored(int signal_number) {
 }  // namespace
 
 void install_stop_signals() {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGPIPE}) install_unless_ignored(signal_number);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGPIPE})
+        install_unless_ignored(signal_number);
 }
 
 int pending_stop_signal() { return pending; }

@@ -13,7 +13,8 @@ void watched_sink::pixel(const vec3& average) {
     inner.pixel(average);
     ++pixels;
     // The clock is read only when there is a meter to tell.
-    if (progress.style() != progress_style::none) progress.update(pixels, progress_meter::clock::now());
+    if (progress.style() != progress_style::none)
+        progress.update(pixels, progress_meter::clock::now());
 }
 
 void watched_sink::end() {

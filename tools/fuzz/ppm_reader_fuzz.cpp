@@ -36,7 +36,8 @@ void require(bool holds) {
 }
 
 bool same(const ppm_image& a, const ppm_image& b) {
-    return a.width == b.width && a.height == b.height && a.maxval == b.maxval && a.samples == b.samples;
+    return a.width == b.width && a.height == b.height && a.maxval == b.maxval &&
+           a.samples == b.samples;
 }
 
 void check_refusal(const outcome& refused) {
@@ -45,8 +46,8 @@ void check_refusal(const outcome& refused) {
 }
 
 std::string header(const char* magic, const ppm_image& image) {
-    return std::string(magic) + "\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n" +
-           std::to_string(image.maxval) + "\n";
+    return std::string(magic) + "\n" + std::to_string(image.width) + " " +
+           std::to_string(image.height) + "\n" + std::to_string(image.maxval) + "\n";
 }
 
 void check_reads_back(const ppm_image& image, std::string bytes) {

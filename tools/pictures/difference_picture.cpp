@@ -5,7 +5,8 @@
 
 #include "pictures/image_compare.h"
 
-std::uint8_t dimmed_grey(std::uint64_t red, std::uint64_t green, std::uint64_t blue, unsigned maxval) {
+std::uint8_t dimmed_grey(std::uint64_t red, std::uint64_t green, std::uint64_t blue,
+                         unsigned maxval) {
     const std::uint64_t brightness = (red + green + blue) * 255 / (3 * std::uint64_t{maxval});
     return static_cast<std::uint8_t>(16 + brightness / 3);
 }
@@ -15,13 +16,15 @@ namespace {
 // Every pixel within `reach` of a marked one, counted along rows and columns
 // the larger way: a square around each, spread along the rows, then the
 // columns.
-std::vector<bool> spread(const std::vector<bool>& marked, std::size_t width, std::size_t height, std::size_t reach) {
+std::vector<bool> spread(const std::vector<bool>& marked, std::size_t width, std::size_t height,
+                         std::size_t reach) {
     std::vector<bool> along_rows(marked.size());
     for (std::size_t y = 0; y < height; ++y) {
         for (std::size_t x = 0; x < width; ++x) {
             if (!marked[y * width + x]) continue;
             const std::size_t last = std::min(width - 1, x + reach);
-            for (std::size_t to = x - std::min(x, reach); to <= last; ++to) along_rows[y * width + to] = true;
+            for (std::size_t to = x - std::min(x, reach); to <= last; ++to)
+                along_rows[y * width + to] = true;
         }
     }
     std::vector<bool> result(marked.size());
@@ -29,7 +32,8 @@ std::vector<bool> spread(const std::vector<bool>& marked, std::size_t width, std
         for (std::size_t x = 0; x < width; ++x) {
             if (!along_rows[y * width + x]) continue;
             const std::size_t last = std::min(height - 1, y + reach);
-            for (std::size_t to = y - std::min(y, reach); to <= last; ++to) result[to * width + x] = true;
+            for (std::size_t to = y - std::min(y, reach); to <= last; ++to)
+                result[to * width + x] = true;
         }
     }
     return result;
@@ -44,7 +48,8 @@ rgb_picture make_difference_picture(const ppm_image& a, const ppm_image& b) {
     const std::size_t pixels = a.pixel_count();
 
     std::vector<bool> differs(pixels);
-    for (std::size_t pixel = 0; pixel < pixels; ++pixel) differs[pixel] = pixel_differs(a, b, scale, pixel);
+    for (std::size_t pixel = 0; pixel < pixels; ++pixel)
+        differs[pixel] = pixel_differs(a, b, scale, pixel);
 
     // Within the ring's outer edge of a difference, and not within its
     // inner one: the ring of the differences taken together.

@@ -23,13 +23,15 @@ struct rgb_picture {
 
 constexpr std::uint8_t difference_red[3] = {255, 0, 0};
 constexpr std::uint8_t difference_ring[3] = {255, 255, 0};
-constexpr std::size_t ring_inner = 4;  // the ring's distance from the nearest difference, from and to
+constexpr std::size_t ring_inner =
+    4;  // the ring's distance from the nearest difference, from and to
 constexpr std::size_t ring_outer = 6;
 
 // The grey of a pixel that matches: its brightness on 0 to 255, the mean
 // of its three values as fractions of maxval rounded down, is brought to
 // 16 + brightness / 3, within 16 to 101.
-std::uint8_t dimmed_grey(std::uint64_t red, std::uint64_t green, std::uint64_t blue, unsigned maxval);
+std::uint8_t dimmed_grey(std::uint64_t red, std::uint64_t green, std::uint64_t blue,
+                         unsigned maxval);
 
 // a and b must be of one size. A matching pixel's grey is a's (b's is the
 // same, as the two stand for the same fractions).

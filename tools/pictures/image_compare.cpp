@@ -17,7 +17,8 @@ common_scale::common_scale(unsigned maxval_a, unsigned maxval_b)
       factor_a(full / maxval_a),
       factor_b(full / maxval_b) {}
 
-bool pixel_differs(const ppm_image& a, const ppm_image& b, const common_scale& scale, std::size_t pixel) {
+bool pixel_differs(const ppm_image& a, const ppm_image& b, const common_scale& scale,
+                   std::size_t pixel) {
     for (std::size_t k = 3 * pixel; k < 3 * pixel + 3; ++k)
         if (scaled_difference(scale, a.samples[k], b.samples[k]) != 0) return true;
     return false;
@@ -57,15 +58,18 @@ image_comparison compare_images(const ppm_image& a, const ppm_image& b) {
     }
     if (result.differing_pixels != 0) {
         const double peak = static_cast<double>(scale.full);
-        const double mean_square = static_cast<double>(squares) / (3.0 * static_cast<double>(pixels));
+        const double mean_square =
+            static_cast<double>(squares) / (3.0 * static_cast<double>(pixels));
         result.psnr_db = 10 * std::log10(peak * peak / mean_square);
     }
     return result;
 }
 
-void write_comparison(std::ostream& out, const image_comparison& result, const ppm_image& a, const ppm_image& b) {
+void write_comparison(std::ostream& out, const image_comparison& result, const ppm_image& a,
+                      const ppm_image& b) {
     if (!result.same_size) {
-        out << "different: size " << a.width << 'x' << a.height << " vs " << b.width << 'x' << b.height << '\n';
+        out << "different: size " << a.width << 'x' << a.height << " vs " << b.width << 'x'
+            << b.height << '\n';
         return;
     }
     if (result.differing_pixels == 0) {
@@ -74,8 +78,8 @@ void write_comparison(std::ostream& out, const image_comparison& result, const p
     }
     const auto values = [&](const ppm_image& image) {
         const std::size_t k = image.first_sample(result.first_x, result.first_y);
-        return '(' + std::to_string(image.samples[k]) + ' ' + std::to_string(image.samples[k + 1]) + ' ' +
-               std::to_string(image.samples[k + 2]) + ')';
+        return '(' + std::to_string(image.samples[k]) + ' ' + std::to_string(image.samples[k + 1]) +
+               ' ' + std::to_string(image.samples[k + 2]) + ')';
     };
     static const char* const channels[] = {"red", "green", "blue"};
     char psnr[32];
@@ -83,7 +87,8 @@ void write_comparison(std::ostream& out, const image_comparison& result, const p
     out << "different: " << result.differing_pixels << " pixels\n"
         << "first difference: x=" << result.first_x << " y=" << result.first_y << " A=" << values(a)
         << " B=" << values(b) << '\n'
-        << "largest channel difference: " << result.largest_difference << " of " << result.scale << ", at x="
-        << result.largest_x << " y=" << result.largest_y << " (" << channels[result.largest_channel] << ")\n"
+        << "largest channel difference: " << result.largest_difference << " of " << result.scale
+        << ", at x=" << result.largest_x << " y=" << result.largest_y << " ("
+        << channels[result.largest_channel] << ")\n"
         << "PSNR: " << psnr << " dB\n";
 }

@@ -25,14 +25,16 @@ struct common_scale {
 };
 
 // |a - b| of one sample of each, on the common scale; 0 exactly when equal.
-inline std::uint64_t scaled_difference(const common_scale& scale, std::uint16_t a, std::uint16_t b) {
+inline std::uint64_t scaled_difference(const common_scale& scale, std::uint16_t a,
+                                       std::uint16_t b) {
     const std::uint64_t on_a = a * scale.factor_a;
     const std::uint64_t on_b = b * scale.factor_b;
     return on_a > on_b ? on_a - on_b : on_b - on_a;
 }
 
 // Whether pixel `pixel` (y * width + x) of two pictures of one size differs.
-bool pixel_differs(const ppm_image& a, const ppm_image& b, const common_scale& scale, std::size_t pixel);
+bool pixel_differs(const ppm_image& a, const ppm_image& b, const common_scale& scale,
+                   std::size_t pixel);
 
 struct image_comparison {
     bool same_size = true;
@@ -42,7 +44,8 @@ struct image_comparison {
     std::uint64_t scale = 0;               // L
     std::uint64_t largest_difference = 0;  // on the common scale
     std::size_t largest_x = 0, largest_y = 0;
-    int largest_channel = 0;  // 0 red, 1 green, 2 blue; the first in the file's order where it is largest
+    int largest_channel =
+        0;  // 0 red, 1 green, 2 blue; the first in the file's order where it is largest
     double psnr_db = 0;
 };
 
@@ -55,4 +58,5 @@ image_comparison compare_images(const ppm_image& a, const ppm_image& b);
 //   largest channel difference: D of L, at x=X y=Y (green)
 //   PSNR: P dB
 // the values those of each file, P to two decimals.
-void write_comparison(std::ostream& out, const image_comparison& result, const ppm_image& a, const ppm_image& b);
+void write_comparison(std::ostream& out, const image_comparison& result, const ppm_image& a,
+                      const ppm_image& b);

@@ -1,9 +1,9 @@
 #include "pictures/png_file.h"
 
+#include <png.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <png.h>
 
 #include "files/output_file.h"
 #include "render/output_error.h"
@@ -19,7 +19,8 @@ namespace {
 void write_png_file(const rgb_picture& picture, const std::string& path) {
     // libpng's simplified interface takes 32-bit sizes, and its row stride
     // is a signed int: larger pictures are refused rather than cut.
-    if (picture.width > 0x7fffffff / 3 || picture.height > 0x7fffffff) fail(path, "the picture is too large for PNG");
+    if (picture.width > 0x7fffffff / 3 || picture.height > 0x7fffffff)
+        fail(path, "the picture is too large for PNG");
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -31,10 +32,12 @@ void write_png_file(const rgb_picture& picture, const std::string& path) {
     if (!png_image_write_get_memory_size(image, size, 0, picture.values.data(), 0, nullptr))
         fail(path, image.message);
     std::vector<std::uint8_t> bytes(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.values.data(), 0, nullptr))
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.values.data(), 0,
+                                   nullptr))
         fail(path, image.message);
 
     output_file file(path);
-    file.stream().write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+    file.stream().write(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<std::streamsize>(size));
     file.commit();
 }

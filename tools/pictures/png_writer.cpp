@@ -46,8 +46,8 @@ void png_writer::begin(int width, int height) {
     png_set_write_fn(png, this, write_bytes, flush_bytes);
 
     const bool written = call_libpng(png, [&] {
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
     });
@@ -61,7 +61,8 @@ void png_writer::begin(int width, int height) {
 void png_writer::pixel(const vec3& average) {
     if (rows_left == 0) throw std::logic_error("png_writer: a pixel beyond the picture's last");
     const quantized_color values = quantize(average);
-    for (const int value : {values.red, values.green, values.blue}) row.push_back(static_cast<png_byte>(value));
+    for (const int value : {values.red, values.green, values.blue})
+        row.push_back(static_cast<png_byte>(value));
     if (row.size() < row_bytes) return;
 
     png_bytep const data = row.data();

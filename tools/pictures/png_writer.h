@@ -4,12 +4,12 @@
 // handed to libpng as soon as its last pixel arrives, so a stream that fails
 // stops the render there, as ppm_writer does.
 
+#include <png.h>
+
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <png.h>
 
 #include "render/pixel_sink.h"
 

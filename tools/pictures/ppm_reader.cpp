@@ -14,7 +14,9 @@ constexpr std::uint64_t largest_read = 999999999999999999;
 
 constexpr int end_of_input = -1;
 
-bool is_whitespace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_whitespace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool ends_line(int c) { return c == '\n' || c == '\r'; }
 bool is_printable(int c) { return c > ' ' && c < 0x7f; }
@@ -91,7 +93,8 @@ private:
         if (first == end_of_input) fail("empty: not a PPM picture");
         const int second = get();
         if (first == 'P' && (second == '3' || second == '6')) return second == '3';
-        if (first == 'P' && second == end_of_input) fail("truncated: it ends inside the magic number");
+        if (first == 'P' && second == end_of_input)
+            fail("truncated: it ends inside the magic number");
         std::string found;
         if (is_printable(first) && is_printable(second)) {
             found = std::string("'") + static_cast<char>(first) + static_cast<char>(second) + "'";
@@ -132,7 +135,9 @@ private:
     number header_field(const char* what) {
         const bool separated = skip_separators(true);
         if (peek() == end_of_input) fail(std::string("truncated: it ends before ") + what);
-        if (!separated) fail(std::string("no whitespace before ") + what + " " + here() + ", found " + shown(peek()));
+        if (!separated)
+            fail(std::string("no whitespace before ") + what + " " + here() + ", found " +
+                 shown(peek()));
         return decimal([what] { return std::string(what); });
     }
 
@@ -152,15 +157,16 @@ private:
             if (!n.too_long) n.value = n.value * 10 + digit;
         }
         if (c != end_of_input && !is_whitespace(c) && c != '#')
-            fail(what() + " is not a decimal number: " + shown(c) + " " + here() + ", after its digits");
+            fail(what() + " is not a decimal number: " + shown(c) + " " + here() +
+                 ", after its digits");
         return n;
     }
 
     std::uint64_t dimension(const char* what) {
         const number n = header_field(what);
         if (n.too_long || n.value > largest_dimension)
-            fail(std::string(what) + (n.too_long ? "" : " " + std::to_string(n.value)) + " is above " +
-                 std::to_string(largest_dimension));
+            fail(std::string(what) + (n.too_long ? "" : " " + std::to_string(n.value)) +
+                 " is above " + std::to_string(largest_dimension));
         if (n.value == 0) fail(std::string(what) + " is 0");
         return n.value;
     }
@@ -168,7 +174,8 @@ private:
     std::uint64_t read_maxval() {
         const number n = header_field("maxval");
         if (n.too_long || n.value == 0 || n.value > largest_maxval)
-            fail("maxval" + (n.too_long ? "" : " " + std::to_string(n.value)) + " is not 1 to 65535");
+            fail("maxval" + (n.too_long ? "" : " " + std::to_string(n.value)) +
+                 " is not 1 to 65535");
         return n.value;
     }
 
@@ -182,16 +189,19 @@ private:
     // Refuses, before anything is allocated, a header that asks for more
     // samples than the input holds, where its size is known.
     void check_fits(const ppm_image& image, std::uint64_t count, bool plain) const {
-        const std::string pixels = std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels";
+        const std::string pixels =
+            std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels";
         if (count > std::vector<std::uint16_t>().max_size()) fail(pixels + " are too many to hold");
         if (!total) return;
         const std::uint64_t left = *total > taken ? *total - taken : 0;
         // A raw sample is one or two bytes; a plain one is at least a digit,
         // and all but the last are followed by a separator.
-        const std::uint64_t room = plain ? left / 2 + left % 2 : left / (image.maxval > 255 ? 2 : 1);
+        const std::uint64_t room =
+            plain ? left / 2 + left % 2 : left / (image.maxval > 255 ? 2 : 1);
         if (count > room)
             fail("truncated: " + pixels + " are " + std::to_string(count) + " samples, but the " +
-                 std::to_string(left) + " bytes after the header hold at most " + std::to_string(room));
+                 std::to_string(left) + " bytes after the header hold at most " +
+                 std::to_string(room));
     }
 
     // Where sample k is: "sample 7 (x=2 y=0, green)".
@@ -211,7 +221,8 @@ private:
     static void keep(ppm_image& image, std::uint64_t value, bool too_long) {
         if (too_long || value > image.maxval)
             fail(sample_name(image, image.samples.size()) + " is" +
-                 (too_long ? "" : " " + std::to_string(value) + ",") + " above maxval " + std::to_string(image.maxval));
+                 (too_long ? "" : " " + std::to_string(value) + ",") + " above maxval " +
+                 std::to_string(image.maxval));
         image.samples.push_back(static_cast<std::uint16_t>(value));
     }
 
@@ -251,7 +262,8 @@ private:
         skip_separators(plain, true);
         const int c = peek();
         if (c != end_of_input)
-            fail("more after the last sample: " + shown(c) + " " + here() + " (a file holds one picture)");
+            fail("more after the last sample: " + shown(c) + " " + here() +
+                 " (a file holds one picture)");
     }
 
     byte_source& in;
