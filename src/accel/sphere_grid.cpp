@@ -78,6 +78,7 @@ sphere_grid::sphere_grid(const hittable_list& world, group_lanes lanes)
     all_spheres_in_order = all;
 
     std::vector<double> radii;
+    radii.reserve(all.size());
     for (const indexed_sphere& m : all) radii.push_back(m.source->radius);
     const auto middle = radii.begin() + static_cast<std::ptrdiff_t>(radii.size() / 2);
     std::nth_element(radii.begin(), middle, radii.end());
@@ -142,6 +143,7 @@ sphere_grid::sphere_grid(const hittable_list& world, group_lanes lanes)
         std::pair<int, int> x, z;  // first and last
     };
     std::vector<cell_span> spans;
+    spans.reserve(layer.size());
     for (const indexed_sphere& m : layer)
         spans.push_back(
             {overlapping(0, m.source->center[0] - m.reach, m.source->center[0] + m.reach),
@@ -159,9 +161,11 @@ sphere_grid::sphere_grid(const hittable_list& world, group_lanes lanes)
         for (std::size_t each = 0; each < layer.size(); ++each) {
             const auto [x_first, x_last] = spans[each].x;
             const auto [z_first, z_last] = spans[each].z;
-            for (int k = std::max(0, z_first - deep); k <= std::min(z_last, nz - 1 - deep); ++k)
+            for (int k = std::max(0, z_first - deep); k <= std::min(z_last, nz - 1 - deep); ++k) {
+                const std::size_t row = static_cast<std::size_t>(k) * static_cast<std::size_t>(nx);
                 for (int i = std::max(0, x_first - wide); i <= std::min(x_last, nx - 1 - wide); ++i)
-                    in_window[static_cast<std::size_t>(i + k * nx)].push_back(layer[each]);
+                    in_window[row + static_cast<std::size_t>(i)].push_back(layer[each]);
+            }
         }
         // Windows that would reach past the grid's last row or column stay
         // empty; no query asks them.

@@ -34,7 +34,8 @@
         return static_cast<const metal&>(surface).scatter(r_in, rec, attenuation, scattered);
     if (type == &typeid(dielectric))
         return static_cast<const dielectric&>(surface).scatter(r_in, rec, attenuation, scattered);
-    const hit_record copy = rec;
+    // A copy on purpose (see above), though nothing modifies it.
+    const hit_record copy = rec;  // NOLINT(performance-unnecessary-copy-initialization)
     vec3 attenuation_out = attenuation;
     ray scattered_out = scattered;
     const bool kept = surface.scatter(r_in, copy, attenuation_out, scattered_out);

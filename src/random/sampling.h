@@ -3,6 +3,7 @@
 // still consume their draws, and neither loop has an attempt limit.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "math/vec3.h"
@@ -44,7 +45,7 @@ inline __m128d map_values(std::uint32_t low_lane, std::uint32_t high_lane, doubl
 inline int unit_vector_from_four_attempts(const std::uint32_t* v, vec3& unit) {
     alignas(16) double xs[4], ys[4], zs[4];
     unsigned accepted = 0;
-    for (int pair = 0; pair < 2; ++pair) {
+    for (std::ptrdiff_t pair = 0; pair < 2; ++pair) {
         const std::uint32_t* w = v + 6 - 6 * pair;  // the pair's six values, w[5] first
         const __m128d z = map_values(w[5], w[2], -1.0, 1.0);
         const __m128d y = map_values(w[4], w[1], -1.0, 1.0);

@@ -25,7 +25,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class shared_random_stream {
+// Its fields sit on cache lines by who writes them, not packed: hence the
+// padding.
+class shared_random_stream {  // NOLINT(clang-analyzer-optin.performance.Padding)
 public:
     static constexpr std::size_t default_capacity = 1 << 11;  // blocks: 512K values, 2 MiB
 

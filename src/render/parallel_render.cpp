@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "random/random.h"
@@ -35,7 +36,9 @@ struct alignas(64) lone_atomic {
     std::atomic<T> value;
 };
 
-class parallel_render {
+// The atomics that threads write sit on lines of their own, not packed:
+// hence the padding.
+class parallel_render {  // NOLINT(clang-analyzer-optin.performance.Padding)
 public:
     parallel_render(camera& c, const world_interface& w, const parallel_settings& s);
     ~parallel_render();
@@ -187,7 +190,7 @@ void parallel_render::stop_all() {
 void parallel_render::fail(std::exception_ptr error) {
     {
         const std::lock_guard<std::mutex> hold(failure_lock);
-        if (!failure) failure = error;
+        if (!failure) failure = std::move(error);
     }
     stop_all();
 }

@@ -59,6 +59,7 @@ int run_tools(int argc, char** argv) {
     commands.push_back(std::make_unique<trace_command>());
     commands.push_back(std::make_unique<compare_command>());
     std::vector<std::pair<const CLI::App*, subcommand*>> added;
+    added.reserve(commands.size());
     for (const auto& command : commands) added.emplace_back(&command->add_to(tools), command.get());
 
     try {
