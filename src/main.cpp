@@ -19,7 +19,8 @@ int main() {
     const demo_materials materials = build_demo_scene(world);
 
     // A camera with its defaults, then the demonstration's settings (see
-    // demo_scene.cpp for the table). Nothing draws between the scene and here.
+    // configure_demo_camera in demo_scene.h). Nothing draws between the scene
+    // and here.
     camera cam;
     configure_demo_camera(cam);
 

@@ -95,10 +95,18 @@ private:
     // deviations of the guess: a few helpers have no time to spare, and
     // keep their chains short; many have, and cover more of the guess's
     // error.
-    const double spread;
-    const int pieces;  // chains that share a pixel's range, at most result_lookup::max_pieces
+    // The figures that steer the helpers (this spread, the pieces, the
+    // chain's length below, how far ahead claim() looks) were chosen by
+    // measuring the full render; the picture depends on none of them, since
+    // the chain takes a result only under its own key.
+    const double spread;  // 0.5 and a quarter more for each helper, up to 1.5
+    // Chains that share a pixel's range: one for up to five helpers, then one
+    // more for every four, at most result_lookup::max_pieces.
+    const int pieces;
     // Samples of one piece's chain, at most: the room of every slot. A chain
-    // stops there (trace_piece), so it never writes past its slot.
+    // stops there (trace_piece), so it never writes past its slot. Four times
+    // its share of the pixel, the overlap and 16 more, up to 1024: room for
+    // guesses that are off by several times a pixel's draws.
     const std::uint32_t longest_chain;
     // Slots for the pixels ahead of the chain; a slot is reused for the pixel
     // this many further on. That is safe because claim() gives out no pixel
@@ -142,8 +150,9 @@ parallel_render::parallel_render(camera& c, const world_interface& w, const para
       spread(std::min(1.5, 0.5 + 0.25 * static_cast<double>(s.threads - 1))),
       pieces(static_cast<int>(
           std::clamp<std::int64_t>((helper_count + 2) / 4, 1, result_lookup::max_pieces))),
-      longest_chain(static_cast<std::uint32_t>(std::min(
-          4 * std::max(c.samples_per_pixel, 0) / pieces + static_cast<int>(overlap) + 16, 1024))),
+      longest_chain(static_cast<std::uint32_t>(std::min<std::int64_t>(
+          4 * static_cast<std::int64_t>(std::max(c.samples_per_pixel, 0)) / pieces + overlap + 16,
+          1024))),
       start_of(static_cast<std::size_t>(pixels) + 1),
       error_sum(static_cast<std::size_t>(pixels) + 1),
       slots(static_cast<std::size_t>(slot_count * pieces)),
@@ -405,6 +414,8 @@ bool parallel_render::claim(std::int64_t& item, std::int64_t gap,
         // reads nothing of q's any more. A helper of q that still writes a
         // slot holds its busy flag, and the helper of q + slot_count then
         // leaves that slot alone.
+        // Within that bound, helpers look as far ahead as three pixels for
+        // every piece's helper, and 16 more (a measured choice).
         const std::int64_t farthest =
             done + std::min<std::int64_t>(ahead + 3 * helper_count / pieces + 16, slot_count / 2);
         // Nothing to guess from before the chain's first pixel.

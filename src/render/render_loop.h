@@ -49,10 +49,10 @@ void render_loop(const camera& cam, sample_source& source, pixel_sink& out, std:
         log << "\rScanlines remaining: " << (cam.image_height - j) << ' ' << std::flush;
         for (int i = 0; i < cam.image_width; ++i) {
             source.enter_pixel(i, j);
-            pixel_sum colors;
+            pixel_sum color_sum;
             for (int sample = 0; sample < cam.samples_per_pixel; ++sample)
-                colors.add(source.sample(sample));
-            out.pixel(colors.average(cam.sample_weight));
+                color_sum.add(source.sample(sample));
+            out.pixel(color_sum.average(cam.sample_weight));
             source.leave_pixel();
         }
     }

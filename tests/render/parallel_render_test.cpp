@@ -60,11 +60,13 @@ public:
         if (++pixels == fail_at)
             throw output_error("cannot write the image: No space left on device");
     }
-    void end() override {}
+    void end() override { ended = true; }
+
+    int pixels = 0;  // handed on, the failed one included
+    bool ended = false;
 
 private:
     int fail_at;
-    int pixels = 0;
 };
 
 struct render_result {
@@ -254,17 +256,26 @@ TEST(render_in_parallel, degenerate_widths_and_samples_render_as_the_serial_loop
 
 // A failure to write, from the calling thread's sink, and an exception in a
 // helper both end the render: the first is thrown here once every thread is
-// joined, and that happens promptly (the helpers look at the stop between
-// samples, and the stream's maker between blocks).
+// joined. The chain hands on no pixel after the failed one, and no helper
+// traces anything once the throw has reached the caller.
 TEST(render_in_parallel, a_failure_in_any_thread_ends_every_thread) {
-    using clock_type = std::chrono::steady_clock;
     {
+        std::atomic<bool> returned{false};
+        std::atomic<int> traced_after{0};
+        auto pause = [&] {
+            if (returned.load()) traced_after.fetch_add(1);
+        };
         reduced_demonstration demo(120, 10);
         failing_sink out(300);
         std::ostringstream log;
-        const clock_type::time_point start = clock_type::now();
-        EXPECT_THROW(render_in_parallel(demo.cam, *demo.grid, out, log, on(8)), output_error);
-        EXPECT_LT(clock_type::now() - start, std::chrono::seconds(1));
+        EXPECT_THROW(render_in_parallel(demo.cam, *demo.grid, out, log, on(8, pause)),
+                     output_error);
+        returned.store(true);
+        EXPECT_EQ(out.pixels, 300);
+        EXPECT_FALSE(out.ended);
+        // A helper left running would pause again within a sample's time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(traced_after.load(), 0);
     }
     {
         struct helper_failure : std::runtime_error {

@@ -12,7 +12,7 @@ tools=${1:?usage: compare.sh path/to/minipath-tools path/to/minipath}
 source "$(dirname "$0")/common.sh"
 
 for program in pamtopnm pamdepth pnmtoplainpnm pngtopnm; do
-    command -v "$program" > /dev/null || { echo "FAIL: $program (netpbm) is not installed"; exit 1; }
+    command -v "$program" > /dev/null || { echo "skipped: $program (Debian: netpbm) is not installed"; exit 77; }
 done
 
 run() {  # run ARGS... [< input]: sets status, out, err

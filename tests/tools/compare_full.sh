@@ -12,7 +12,7 @@ picture=${3:?$usage}
 source "$(dirname "$0")/common.sh"
 
 for program in pamtopnm pamdepth pngtopnm pnmtoplainpnm; do
-    command -v "$program" > /dev/null || { echo "FAIL: $program (netpbm) is not installed"; exit 1; }
+    command -v "$program" > /dev/null || { echo "skipped: $program (Debian: netpbm) is not installed"; exit 77; }
 done
 
 cp "$picture" "$work/minipath.ppm"
