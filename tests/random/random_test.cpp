@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw_script.h"
+#include "random/every_way_of_drawing.h"
 #include "random/rand_recurrence.h"
 #include "random/ready_values.h"
 #include "random/sampling.h"
@@ -174,19 +175,7 @@ private:
 };
 
 // Every way of drawing, the look-ahead samplers' included: what they make.
-std::vector<double> draw_every_way() {
-    std::vector<double> made;
-    for (int i = 0; i < 300; ++i) {
-        made.push_back(random_double());
-        double pair[2];
-        random_doubles(pair);
-        made.insert(made.end(), std::begin(pair), std::end(pair));
-        const vec3 unit = random_unit_vector();
-        const vec3 disk = random_in_unit_disk();
-        made.insert(made.end(), {unit.x(), unit.y(), unit.z(), disk.x(), disk.y()});
-    }
-    return made;
-}
+std::vector<double> draw_every_way() { return draws_made_every_way(300); }
 
 // The count of values taken is the stream position that a trace of one pixel
 // starts from: it must count every value once, however it was drawn, and a

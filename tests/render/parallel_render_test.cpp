@@ -19,6 +19,7 @@
 
 #include "accel/sphere_grid.h"
 #include "demo_scene.h"
+#include "random/every_way_of_drawing.h"
 #include "random/random.h"
 #include "random/sampling.h"
 #include "random/shared_random_stream.h"
@@ -297,16 +298,7 @@ TEST(render_in_parallel, a_failure_in_any_thread_ends_every_thread) {
 // The next draws of the sequence, made every way the program draws (one at
 // a time, two at once, and the samplers that look ahead), as bits.
 std::vector<std::uint64_t> next_draws() {
-    std::vector<double> made;
-    for (int i = 0; i < 200; ++i) {
-        made.push_back(random_double());
-        double pair[2];
-        random_doubles(pair);
-        made.insert(made.end(), std::begin(pair), std::end(pair));
-        const vec3 unit = random_unit_vector();
-        const vec3 disk = random_in_unit_disk();
-        made.insert(made.end(), {unit.x(), unit.y(), unit.z(), disk.x(), disk.y()});
-    }
+    const std::vector<double> made = draws_made_every_way(200);
     std::vector<std::uint64_t> bits(made.size());
     std::memcpy(bits.data(), made.data(), made.size() * sizeof made[0]);
     return bits;

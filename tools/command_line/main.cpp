@@ -81,14 +81,5 @@ int main(int argc, char** argv) {
     // What fails before a subcommand runs (memory for the command line, its
     // parse) ends with 2, the status that every subcommand's --help gives a
     // failure of the command line. Caught here, it unwinds like any other.
-    try {
-        return run_tools(argc, argv);
-    } catch (const std::bad_alloc&) {
-        report_failure("not enough memory");
-    } catch (const std::exception& error) {
-        report_failure(error.what());
-    } catch (...) {
-        report_failure("an unknown failure");
-    }
-    return 2;
+    return run_reporting_failure([argc, argv] { return run_tools(argc, argv); }, 2);
 }

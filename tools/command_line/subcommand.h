@@ -22,13 +22,33 @@ public:
     virtual int failure_status() const = 0;
 };
 
-// Runs `command`. Whatever escapes its run (running out of memory where no
-// nearer handler says more) is told in one line on standard error, and
-// gives command.failure_status(). Every object of the run, an output file's
-// temporary file among them, is gone by the time it returns. The report
-// itself allocates nothing, so it is made in the memory that is left.
-int run_reporting_failure(subcommand& command) noexcept;
+#include <exception>
+#include <new>
 
 // The last-resort report, "minipath-tools: WHAT", on standard error; also
 // for main's failures before a subcommand is known.
 void report_failure(const char* what) noexcept;
+
+// Runs `work` and gives its status. Whatever escapes it (running out of
+// memory where no nearer handler says more) is told in one line on standard
+// error, and gives `failure_status`. Every object of the work, an output
+// file's temporary file among them, is gone by the time it returns. The
+// report itself allocates nothing, so it is made in the memory that is left.
+template <class work_type>
+int run_reporting_failure(work_type&& work, int failure_status) noexcept {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        report_failure("not enough memory");
+    } catch (const std::exception& error) {
+        report_failure(error.what());
+    } catch (...) {
+        report_failure("an unknown failure");
+    }
+    return failure_status;
+}
+
+// Runs `command`, as above, with the status its --help gives a failure.
+inline int run_reporting_failure(subcommand& command) noexcept {
+    return run_reporting_failure([&command] { return command.run(); }, command.failure_status());
+}
