@@ -10,30 +10,22 @@ tools=${1:?usage: failures.sh path/to/minipath-tools path/to/minipath [render op
 render_options=("${@:3}")
 source "$(dirname "$0")/common.sh"
 
-# A run that would not stop is ended after this long (a full render takes
-# about 6 s in a Release build, 35 s under the sanitizers, whose builds set
-# GUARD_FACTOR to stretch every bound).
-factor=${GUARD_FACTOR:-1}
-limit=$((60 * factor))
-# A failure at the first write that has not ended the run by this time has
-# rendered on into nowhere: a guard against a hang, far above what a loaded
-# machine takes (a PNG's first write comes some rows in: 9 s under
-# ThreadSanitizer on two busy cores), below the limit so that it is told.
-hang_ms=$((45000 * factor))
+# A run that would not stop is ended after this long, and then fails its
+# status check (timeout's 124, not 1): the one guard against a hang. A full
+# render takes about 6 s in a Release build, 35 s under the sanitizers, whose
+# builds set GUARD_FACTOR to stretch it.
+limit=$((60 * ${GUARD_FACTOR:-1}))
 
 # expect_failure LABEL MESSAGE OUTPUT COMMAND...: status 1 and exactly
 # MESSAGE, with standard output to the file OUTPUT, or closed for "closed".
 expect_failure() {
     local label=$1 message=$2 output=$3 status=0
     shift 3
-    local before=$EPOCHREALTIME
     if [[ $output == closed ]]; then
         "$@" 2> "$work/err" >&- || status=$?
     else
         "$@" 2> "$work/err" > "$output" || status=$?
     fi
-    local after=$EPOCHREALTIME
-    taken=$(( (${after/./} - ${before/./}) / 1000 ))
     check "$label: status" "$status" 1
     check "$label: message" "$(cat "$work/err")" "minipath-tools: $message"
 }
@@ -41,10 +33,8 @@ expect_failure() {
 for format in ppm png; do
     expect_failure "$format, full disk" "cannot write the image to standard output: No space left on device" \
         /dev/full timeout "$limit" "$tools" render "${render_options[@]}" --format "$format"
-    check "$format, full disk: no hang (${taken} ms)" "$((taken < hang_ms))" 1
     expect_failure "$format, closed standard output" "cannot write the image to standard output: Bad file descriptor" \
         closed timeout "$limit" "$tools" render "${render_options[@]}" --format "$format"
-    check "$format, closed standard output: no hang (${taken} ms)" "$((taken < hang_ms))" 1
 
     # A reader that stops early: the end by SIGPIPE (128 + 13), silently.
     env --default-signal=PIPE timeout "$limit" "$tools" render "${render_options[@]}" --format "$format" 2> "$work/err" |
@@ -111,7 +101,6 @@ check "folder not writable: left empty" "$(listing "$work/locked")" ""
 # A device is written to, not replaced: a full one fails as standard output does.
 expect_failure "full device as the file" "cannot write the image to /dev/full: No space left on device" \
     /dev/null timeout "$limit" "$tools" render "${render_options[@]}" -o /dev/full
-check "full device as the file: no hang (${taken} ms)" "$((taken < hang_ms))" 1
 check "full device as the file: still the device" "$(stat -c %F /dev/full)" "character special file"
 
 # A process that may not start the threads it asks for (a user limit on
