@@ -91,14 +91,15 @@ private:
     const world_interface& world;
     const parallel_settings& settings;
     const std::int64_t width, pixels, helper_count;
+    // The figures that steer the helpers (the spread, the pieces, the
+    // chain's length below, how far ahead claim() looks) were chosen by
+    // measuring the full render; the picture depends on none of them, since
+    // the chain takes a result only under its own key.
+    //
     // How far outside its guessed range a helper's chain runs, in standard
     // deviations of the guess: a few helpers have no time to spare, and
     // keep their chains short; many have, and cover more of the guess's
     // error.
-    // The figures that steer the helpers (this spread, the pieces, the
-    // chain's length below, how far ahead claim() looks) were chosen by
-    // measuring the full render; the picture depends on none of them, since
-    // the chain takes a result only under its own key.
     const double spread;  // 0.5 and a quarter more for each helper, up to 1.5
     // Chains that share a pixel's range: one for up to five helpers, then one
     // more for every four, at most result_lookup::max_pieces.
@@ -125,8 +126,8 @@ private:
     std::vector<double> error_sum;
 
     lone_atomic<std::int64_t> finished{0};  // pixels the chain has finished
-    lone_atomic<std::int64_t> next_claim{
-        0};  // the next piece for a helper (pixel * pieces + piece), at the least
+    // The next piece for a helper (pixel * pieces + piece), at the least.
+    lone_atomic<std::int64_t> next_claim{0};
     lone_atomic<bool> stopping{false};
     lone_atomic<std::uint64_t> helper_samples{0};
     std::vector<result_slot> slots;
