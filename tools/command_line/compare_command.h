@@ -18,7 +18,7 @@ public:
 
 private:
     picture_settings picture;  // of the exact picture
-    std::string first;       // A; "-" is standard input
-    std::string second;      // B; empty: the exact picture
-    std::string diff_image;  // empty: none
+    std::string first;         // A; "-" is standard input
+    std::string second;        // B; empty: the exact picture
+    std::string diff_image;    // empty: none
 };

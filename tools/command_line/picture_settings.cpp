@@ -23,15 +23,15 @@ picture_settings::picture_settings() {
 }
 
 void picture_settings::add_to(CLI::App& command) {
-    given[0] = command
-                   .add_option("--width", width,
-                               "The picture's width in pixels, from 1 to " +
-                                   std::to_string(max_width) + " (default " +
-                                   std::to_string(width) +
-                                   "); its height follows from the aspect ratio, 16:9, rounded "
-                                   "down, and is at least 1.")
-                   ->type_name("W")
-                   ->check(whole_number_from(1, max_width));
+    given[0] =
+        command
+            .add_option("--width", width,
+                        "The picture's width in pixels, from 1 to " + std::to_string(max_width) +
+                            " (default " + std::to_string(width) +
+                            "); its height follows from the aspect ratio, 16:9, rounded "
+                            "down, and is at least 1.")
+            ->type_name("W")
+            ->check(whole_number_from(1, max_width));
     given[1] = command
                    .add_option("--samples-per-pixel", samples_per_pixel,
                                "Samples averaged in each pixel, from 1 to " +

@@ -14,8 +14,8 @@ namespace {
 // after the option `name`.
 void check_range(const std::string& name, int value, int last) {
     if (value < 0 || value > last)
-        throw CLI::ValidationError(name, "Value " + std::to_string(value) + " not in range 0 to " +
-                                             std::to_string(last));
+        throw CLI::ValidationError(
+            name, "Value " + std::to_string(value) + " not in range 0 to " + std::to_string(last));
 }
 
 }  // namespace
