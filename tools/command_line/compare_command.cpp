@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 
+#include "command_line/picture_settings.h"
 #include "command_line/progress_meter.h"
 #include "files/file_source.h"
 #include "files/stop_signals.h"
@@ -43,11 +44,11 @@ std::optional<ppm_image> read_picture(const std::string& path) {
     return std::nullopt;
 }
 
-ppm_image exact_picture() {
-    // The render takes seconds: a terminal is shown how far it has come.
+ppm_image exact_picture(const picture_settings& settings) {
+    // The render may take seconds: a terminal is shown how far it has come.
     const progress_style style =
         isatty(STDERR_FILENO) ? progress_style::live_line : progress_style::none;
-    return render_exact_picture(style, std::cerr);
+    return render_exact_picture(settings, style, std::cerr);
 }
 
 // Writes the difference picture whole or not at all, even when a stop
@@ -100,8 +101,17 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
     compare
         .add_option("B", second,
                     "The picture to compare it with; - is standard input. Without it, the exact "
-                    "demonstration picture, rendered in memory (seconds).")
+                    "demonstration picture, rendered in memory (seconds), or the exact picture at "
+                    "the settings below.")
         ->type_name("FILE");
+    picture.add_to(compare);
+    // The settings are those of the exact picture, which two files leave out.
+    compare.callback([this] {
+        const std::string setting = picture.first_given();
+        if (!second.empty() && !setting.empty())
+            throw CLI::ValidationError(setting,
+                                       "sets the exact picture, which B leaves out: give A alone");
+    });
     compare
         .add_option("--diff-image", diff_image,
                     "Write a PNG of where they differ: differing pixels bright red, ringed in "
@@ -139,7 +149,7 @@ int compare_command::run() {
     std::optional<ppm_image> b;
     if (second.empty()) {
         try {
-            b = exact_picture();
+            b = exact_picture(picture);
         } catch (const std::bad_alloc&) {
             std::cerr << program << "not enough memory for the exact picture" << std::endl;
             return trouble;

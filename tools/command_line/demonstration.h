@@ -1,15 +1,19 @@
 #pragma once
 // The demonstration as minipath sets it up, for the subcommands that render
 // it: the scene, built first, since its draws are the first of the run; the
-// camera with the demonstration's settings; and the grid over the scene.
+// camera with the demonstration's settings, or with the picture's settings
+// that the command line gave; and the grid over the scene. The scene is the
+// same at every setting.
 
 #include "accel/sphere_grid.h"
+#include "command_line/picture_settings.h"
 #include "demo_scene.h"
 #include "render/camera.h"
 #include "scene/hittable_list.h"
 
 struct demonstration {
-    demonstration() : materials(build_demo_scene(world)), cam(configured()), accelerated(world) {}
+    explicit demonstration(const picture_settings& settings = picture_settings())
+        : materials(build_demo_scene(world)), cam(configured(settings)), accelerated(world) {}
     demonstration(const demonstration&) = delete;
     demonstration& operator=(const demonstration&) = delete;
 
@@ -19,9 +23,10 @@ struct demonstration {
     const sphere_grid accelerated;
 
 private:
-    static camera configured() {
+    static camera configured(const picture_settings& settings) {
         camera c;
         configure_demo_camera(c);
+        settings.apply_to(c);
         return c;
     }
 };

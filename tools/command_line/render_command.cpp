@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +17,9 @@
 #include <thread>
 
 #include "command_line/demonstration.h"
+#include "command_line/picture_settings.h"
 #include "command_line/progress_meter.h"
+#include "command_line/whole_number.h"
 #include "files/output_file.h"
 #include "files/stop_signals.h"
 #include "files/watched_sink.h"
@@ -132,9 +133,10 @@ private:
     bool held = false;
 };
 
-render_result render_picture(const std::string& output, image_format format, progress_style style,
-                             int threads, bool with_stats) {
-    demonstration demo;
+render_result render_picture(const picture_settings& picture, const std::string& output,
+                             image_format format, progress_style style, int threads,
+                             bool with_stats) {
+    demonstration demo(picture);
     camera& cam = demo.cam;
 
     progress_meter meter(style, std::cerr, cam.samples_per_pixel);
@@ -259,7 +261,9 @@ void write_stats(std::ostream& out, const parallel_stats& stats, int threads,
 CLI::App& render_command::add_to(CLI::App& tools) {
     CLI::App& render = *tools.add_subcommand("render",
                                              "Render the demonstration picture: the very bytes of "
-                                             "minipath as PPM, or the same values as PNG.");
+                                             "minipath as PPM, or the same values as PNG; with "
+                                             "--width, --samples-per-pixel or --bounces, the same "
+                                             "scene's picture at those settings.");
     render
         .add_option(
             "-o,--output", output,
@@ -274,6 +278,7 @@ CLI::App& render_command::add_to(CLI::App& tools) {
             "Default: png for a FILE ending in .png, else ppm.")
         ->type_name("ppm|png")
         ->transform(CLI::IsMember({"ppm", "png"}, CLI::ignore_case).description(""));
+    picture.add_to(render);
     CLI::Option* progress =
         render.add_flag("--progress", plain_progress,
                         "Report progress as plain lines on standard error, one every three seconds "
@@ -287,17 +292,7 @@ CLI::App& render_command::add_to(CLI::App& tools) {
                 std::to_string(max_threads) +
                 ". 1 renders as minipath does, on one thread. Every N writes the same bytes.")
         ->type_name("N")
-        ->check(CLI::Validator(
-            [](std::string& value) {
-                int n = -1;
-                const char* const end = value.data() + value.size();
-                const auto [stop, error] = std::from_chars(value.data(), end, n);
-                if (error == std::errc() && stop == end && n >= 0 && n <= max_threads)
-                    return std::string();
-                return "'" + value + "' is not a whole number from 0 to " +
-                       std::to_string(max_threads);
-            },
-            ""));
+        ->check(whole_number_from(0, max_threads));
     render.add_flag(
         "--stats", stats,
         "Once the picture is done, print on standard error how the threads shared the work: the "
@@ -317,7 +312,7 @@ CLI::App& render_command::add_to(CLI::App& tools) {
 int render_command::run() {
     install_stop_signals();
     const int tracing = threads == 0 ? std::min(cores_available(), max_threads) : threads;
-    const render_result result = render_picture(output, format_for(format, output),
+    const render_result result = render_picture(picture, output, format_for(format, output),
                                                 style_for(plain_progress, quiet), tracing, stats);
     // Every file and object of the render is gone by now.
     if (result.stop_signal != 0) end_by_signal(result.stop_signal);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "command_line/picture_settings.h"
 #include "command_line/subcommand.h"
 #include "render/parallel_render.h"
 
@@ -33,6 +34,7 @@ public:
     int failure_status() const override { return 1; }
 
 private:
+    picture_settings picture;
     std::string output;  // empty or "-": standard output
     std::string format;  // empty: from the output's name
     bool plain_progress = false;

@@ -2,45 +2,46 @@
 
 #include <iostream>
 #include <new>
+#include <string>
 
 #include "command_line/demonstration.h"
-#include "demo_scene.h"
 #include "pictures/pixel_trace.h"
 #include "render/camera.h"
 
 namespace {
 
-// The demonstration picture's size and samples, for the options' ranges.
-struct demonstration_size {
-    int width, height, samples;
-};
-
-demonstration_size size_of_demonstration() {
-    camera cam;
-    configure_demo_camera(cam);
-    cam.initialize();
-    return {cam.image_width, cam.image_height, cam.samples_per_pixel};
+// Refuses `value` outside 0 to `last` as CLI11's own range check words it,
+// after the option `name`.
+void check_range(const std::string& name, int value, int last) {
+    if (value < 0 || value > last)
+        throw CLI::ValidationError(
+            name, "Value " + std::to_string(value) + " not in range 0 to " + std::to_string(last));
 }
 
 }  // namespace
 
 CLI::App& trace_command::add_to(CLI::App& tools) {
-    const demonstration_size size = size_of_demonstration();
     CLI::App& trace = *tools.add_subcommand(
         "trace",
         "Print the whole history of one pixel of the demonstration picture: every draw, ray, hit, "
         "scatter and colour of its samples, one event a line (docs/trace-format.md), ending with "
         "the pixel's line as the picture holds it.");
-    trace.add_option("X", x, "The pixel's column, from 0 at the left")
-        ->required()
-        ->check(CLI::Range(0, size.width - 1));
-    trace.add_option("Y", y, "The pixel's row, from 0 at the top row as written")
-        ->required()
-        ->check(CLI::Range(0, size.height - 1));
-    trace
-        .add_option("-s,--sample", sample, "Trace this sample only (the rest are followed unseen)")
-        ->type_name("S")
-        ->check(CLI::Range(0, size.samples - 1));
+    trace.add_option("X", x, "The pixel's column, from 0 at the left")->required();
+    trace.add_option("Y", y, "The pixel's row, from 0 at the top row as written")->required();
+    CLI::Option* one_sample =
+        trace
+            .add_option("-s,--sample", sample,
+                        "Trace this sample only (the rest are followed unseen)")
+            ->type_name("S");
+    picture.add_to(trace);
+    // The pixel and the sample are checked against the picture that the
+    // settings give, once all of them are read.
+    trace.callback([this, one_sample] {
+        const camera cam = picture.initialized_camera();
+        check_range("X", x, cam.image_width - 1);
+        check_range("Y", y, cam.image_height - 1);
+        if (one_sample->count() > 0) check_range("--sample", sample, cam.samples_per_pixel - 1);
+    });
     trace.footer(
         "Exit status: 0 done; 1 the history could not be written, or not made for want of memory; "
         "2 a usage error.");
@@ -49,7 +50,7 @@ CLI::App& trace_command::add_to(CLI::App& tools) {
 
 int trace_command::run() {
     try {
-        demonstration demo;
+        demonstration demo(picture);
         trace_pixel(demo.cam, demo.accelerated, x, y, sample, std::cout);
     } catch (const std::bad_alloc&) {
         // What was printed stands; the report allocates nothing.

@@ -1,7 +1,9 @@
 #pragma once
 // `minipath-tools trace X Y [--sample S]`: the whole history of one pixel of
-// the demonstration picture, for people who port or check the renderer.
+// the demonstration picture, or of the picture at the settings given, for
+// people who port or check the renderer.
 
+#include "command_line/picture_settings.h"
 #include "command_line/subcommand.h"
 
 class trace_command final : public subcommand {
@@ -11,6 +13,7 @@ public:
     int failure_status() const override { return 1; }
 
 private:
+    picture_settings picture;
     int x = 0;
     int y = 0;
     int sample = -1;  // -1: every sample

@@ -30,8 +30,9 @@ void picture_sink::end() {
         throw std::logic_error("picture_sink: the picture ended before its last pixel");
 }
 
-ppm_image render_exact_picture(progress_style style, std::ostream& progress) {
-    demonstration demo;
+ppm_image render_exact_picture(const picture_settings& settings, progress_style style,
+                               std::ostream& progress) {
+    demonstration demo(settings);
     progress_meter meter(style, progress, demo.cam.samples_per_pixel);
     picture_sink kept;
     watched_sink watched(kept, meter);

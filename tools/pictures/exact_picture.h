@@ -6,6 +6,7 @@
 #include <ostream>
 #include <utility>
 
+#include "command_line/picture_settings.h"
 #include "command_line/progress_meter.h"
 #include "pictures/ppm_image.h"
 #include "render/pixel_sink.h"
@@ -25,6 +26,9 @@ private:
     ppm_image image;
 };
 
-// Renders the picture as minipath does, the scene's draws first, with its
-// progress in `style` on `progress`. About as long as minipath takes.
-ppm_image render_exact_picture(progress_style style, std::ostream& progress);
+// Renders the picture as minipath does, the scene's draws first, at
+// `settings` (the demonstration's by default), with its progress in `style`
+// on `progress`. At the demonstration's settings, about as long as minipath
+// takes.
+ppm_image render_exact_picture(const picture_settings& settings, progress_style style,
+                               std::ostream& progress);

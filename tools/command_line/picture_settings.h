@@ -1,0 +1,44 @@
+#pragma once
+// The settings of the picture that a subcommand renders, as the command line
+// gives them: --width, --samples-per-pixel and --bounces, the camera's
+// image_width, samples_per_pixel and max_bounces. Each defaults to the
+// demonstration's; the height follows from the width and the aspect ratio,
+// as the camera derives it, and the rest of the camera (its view, its lens)
+// is the demonstration's always.
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "render/camera.h"
+
+class picture_settings {
+public:
+    // The ranges that the options take: every picture in them renders.
+    static constexpr int max_width = 7680;
+    static constexpr int max_samples_per_pixel = 100000;
+    static constexpr int max_bounces = 10000;
+
+    picture_settings();
+
+    // Adds the three options to `command`, bound to this object.
+    void add_to(CLI::App& command);
+
+    // The name of the first of them that the command line gave ("--width",
+    // "--samples-per-pixel" or "--bounces", in that order); empty when it
+    // gave none.
+    std::string first_given() const;
+
+    // Sets the camera's three settings from these.
+    void apply_to(camera& cam) const;
+
+    // The demonstration's camera with these settings, initialised: its
+    // image_height is the picture's.
+    camera initialized_camera() const;
+
+    int width;
+    int samples_per_pixel;
+    int bounces;
+
+private:
+    CLI::Option* given[3] = {nullptr, nullptr, nullptr};
+};
