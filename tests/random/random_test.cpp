@@ -241,8 +241,8 @@ TEST(skip_random_values, leaves_the_sequence_where_as_many_draws_would) {
     struct skip {
         std::uint64_t taken_before, count;
     };
-    const skip skips[] = {{0, 0},   {0, 1},    {0, 255},    {0, 256},     {0, 257},
-                          {5, 250}, {5, 251},  {5, 252},    {200, 100},   {300, 1000},
+    const skip skips[] = {{0, 0},   {0, 1},    {0, 255},     {0, 256},        {0, 257},
+                          {5, 250}, {5, 251},  {5, 252},     {200, 100},      {300, 1000},
                           {7, 600}, {0, 4056}, {1, 999'999}, {256, 1'000'000}};
     for (const bool fast : {true, false}) {
         allow_fast_random(fast);

@@ -43,8 +43,7 @@ CLI::App& draws_command::add_to(CLI::App& tools) {
                         " (0 prints the first line alone). Default: 20.")
         ->type_name("N")
         ->check(whole_number_up_to(max_count));
-    draws.footer(
-        "Exit status: 0 done; 1 the draws could not be written; 2 a usage error.");
+    draws.footer("Exit status: 0 done; 1 the draws could not be written; 2 a usage error.");
     return draws;
 }
 

@@ -13,9 +13,9 @@ public:
     int run() override;
     int failure_status() const override { return 1; }
 
-    // The bounds of --from and --count. The copy of rand steps a few
-    // billion values a second, so the farthest start is reached in seconds;
-    // rand itself, where it is the source, takes minutes for it.
+    // The bounds of --from and --count. The copy of rand steps over some two
+    // billion values a second, so the farthest start is seconds away; rand
+    // itself, where it is the source, takes a minute or so to get there.
     static constexpr std::uint64_t max_from = 10'000'000'000;
     static constexpr std::uint64_t max_count = 10'000'000;
 

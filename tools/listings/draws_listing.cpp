@@ -7,7 +7,8 @@
 
 void write_draws(std::ostream& out, std::uint64_t from, std::uint64_t count) {
     const std::uint64_t taken = random_values_taken();
-    if (taken > from) throw std::logic_error("the random sequence stands past the first draw to list");
+    if (taken > from)
+        throw std::logic_error("the random sequence stands past the first draw to list");
     skip_random_values(from - taken);
 
     out << "minipath-draws 1\n";

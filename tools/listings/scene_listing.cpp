@@ -92,5 +92,7 @@ void write_scene_listing(std::ostream& out, scene_builder build) {
         }
     }
     out << "built objects " << world.items.size() << ' '
-        << draws_of(stretches.front().first_draw, stretches.back().end_draw - stretches.front().first_draw) << '\n';
+        << draws_of(stretches.front().first_draw,
+                    stretches.back().end_draw - stretches.front().first_draw)
+        << '\n';
 }
