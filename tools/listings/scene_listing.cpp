@@ -11,13 +11,16 @@
 
 namespace {
 
-// A stretch of the build, from where one mark of the watcher left the
-// sequence and the world to the next: a cell of the grid, or the build
-// before the grid, between two cells or after it. Ends open.
+// A stretch of the build, from one mark of the watcher to the next: a cell
+// of the grid, or the build before the grid, between two cells or after it.
 struct stretch {
-    bool in_grid;
-    int a, b;  // the cell, for a stretch in the grid
+    bool in_grid;  // a cell's, rather than one outside the grid
+    int a, b;      // the cell, for a stretch in the grid
+    // Its draws: the sequence's values from first_draw up to, not
+    // including, end_draw.
     std::uint64_t first_draw, end_draw;
+    // The objects it added: the world's from first_object up to, not
+    // including, end_object.
     std::size_t first_object, end_object;
 };
 
@@ -77,9 +80,10 @@ void write_scene_listing(std::ostream& out, scene_builder build) {
         if (s.in_grid && s.first_object == s.end_object)
             out << "skipped " << cell_of(s) << ' '
                 << draws_of(s.first_draw, s.end_draw - s.first_draw) << '\n';
-        // A stretch's draws made its first object (the demonstration's
-        // builder makes at most one a stretch, and draws nothing outside
-        // the grid); any later one is listed with none, where they end.
+        // A stretch's draws go with its first object, and any later one is
+        // listed with none, where they end: a cell makes one sphere at most,
+        // and the builder draws nothing outside the grid, so the three
+        // feature spheres, one stretch, have none.
         for (std::size_t k = s.first_object; k < s.end_object; ++k) {
             const auto& ball = dynamic_cast<const sphere&>(*world.items[k]);
             const bool first = k == s.first_object;
