@@ -42,7 +42,8 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 // From the start, around the copy's first block edge (256), where the
 // picture's draws begin (4056, after the scene's) and far on; from a
 // sequence already part-way, and under a replacement, which the listing
-// looks through to the program's own sequence. Each line: the index, rand's
+// looks through to the program's own sequence; from the copy of rand and
+// from rand itself, where the copy steps aside. Each line: the index, rand's
 // integer at that index, and the draw V / 2^31 in both forms, bit for bit.
 TEST(draws_listing, lists_rand_s_values_from_any_start) {
     struct row {
@@ -54,36 +55,41 @@ TEST(draws_listing, lists_rand_s_values_from_any_start) {
         {0, 4056, 4, false}, {0, 1'000'000, 5, false}, {10, 300, 2, false}, {300, 300, 2, false},
         {0, 600, 3, true},   {0, 5, 0, false},  // the first line alone
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(::testing::Message() << r.taken_before << " taken, then from " << r.from
-                                          << (r.replaced ? ", replaced" : ""));
-        restart_random_sequence();
-        for (std::uint64_t i = 0; i < r.taken_before; ++i) (void)next_random_value();
-        std::ostringstream out;
-        {
-            // Gives no draw: should the listing draw through it, it throws.
-            std::optional<scripted_draws> stand_in;
-            if (r.replaced) stand_in.emplace(std::initializer_list<double>{});
-            write_draws(out, r.from, r.count);
-        }
-        const std::vector<std::string> lines = lines_of(out.str());
-        ASSERT_EQ(lines.size(), r.count + 1);
-        EXPECT_EQ(lines.front(), "minipath-draws 1");
-        const std::vector<int> expected = rand_values(r.from, r.count);
-        for (std::uint64_t i = 0; i < r.count; ++i) {
-            std::istringstream words(lines[i + 1]);
-            std::string word, decimal, hex;
-            std::uint64_t index = 0;
-            int value = -1;
-            words >> word >> index >> value >> decimal >> hex;
-            EXPECT_EQ(word, "draw");
-            EXPECT_EQ(index, r.from + i);
-            EXPECT_EQ(value, expected[i]);
-            const double draw = expected[i] / 2147483648.0;
-            EXPECT_TRUE(same_bits(std::strtod(decimal.c_str(), nullptr), draw)) << lines[i + 1];
-            EXPECT_TRUE(same_bits(std::strtod(hex.c_str(), nullptr), draw)) << lines[i + 1];
+    for (const bool fast : {true, false}) {
+        allow_fast_random(fast);
+        for (const row& r : rows) {
+            SCOPED_TRACE(::testing::Message()
+                         << (fast ? "copy of rand: " : "rand itself: ") << r.taken_before
+                         << " taken, then from " << r.from << (r.replaced ? ", replaced" : ""));
+            restart_random_sequence();
+            for (std::uint64_t i = 0; i < r.taken_before; ++i) (void)next_random_value();
+            std::ostringstream out;
+            {
+                // Gives no draw: should the listing draw through it, it throws.
+                std::optional<scripted_draws> stand_in;
+                if (r.replaced) stand_in.emplace(std::initializer_list<double>{});
+                write_draws(out, r.from, r.count);
+            }
+            const std::vector<std::string> lines = lines_of(out.str());
+            ASSERT_EQ(lines.size(), r.count + 1);
+            EXPECT_EQ(lines.front(), "minipath-draws 1");
+            const std::vector<int> expected = rand_values(r.from, r.count);
+            for (std::uint64_t i = 0; i < r.count; ++i) {
+                std::istringstream words(lines[i + 1]);
+                std::string word, decimal, hex;
+                std::uint64_t index = 0;
+                int value = -1;
+                words >> word >> index >> value >> decimal >> hex;
+                EXPECT_EQ(word, "draw");
+                EXPECT_EQ(index, r.from + i);
+                EXPECT_EQ(value, expected[i]);
+                const double draw = expected[i] / 2147483648.0;
+                EXPECT_TRUE(same_bits(std::strtod(decimal.c_str(), nullptr), draw)) << lines[i + 1];
+                EXPECT_TRUE(same_bits(std::strtod(hex.c_str(), nullptr), draw)) << lines[i + 1];
+            }
         }
     }
+    allow_fast_random(true);
 }
 
 // The sequence cannot go back (rand itself cannot): a start it has passed is
