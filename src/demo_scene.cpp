@@ -8,7 +8,7 @@
 #include "random/random_vectors.h"
 #include "scene/sphere.h"
 
-demo_materials build_demo_scene(hittable_list& world) {
+demo_materials build_demo_scene(hittable_list& world, grid_watcher* watcher) {
     demo_materials kept;
 
     kept.ground_surface = std::make_shared<lambertian>(vec3(0.5, 0.5, 0.5));
@@ -21,6 +21,7 @@ demo_materials build_demo_scene(hittable_list& world) {
     const vec3 metal_sphere_foot(4, 0.2, 0);
     for (int a = -11; a < 11; a++) {
         for (int b = -11; b < 11; b++) {
+            if (watcher != nullptr) watcher->cell_begins(a, b);
             const double choose_material = random_double();
             const double z = b + 0.9 * random_double();
             const double x = a + 0.9 * random_double();
@@ -41,6 +42,7 @@ demo_materials build_demo_scene(hittable_list& world) {
                 }
                 world.add(std::make_shared<sphere>(cell_center, 0.2, sphere_material));
             }
+            if (watcher != nullptr) watcher->cell_ends(a, b);
         }
     }
 

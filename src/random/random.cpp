@@ -172,6 +172,34 @@ int next_sequence_value() {
     return value;
 }
 
+void skip_random_values(std::uint64_t count) {
+    using namespace random_detail;
+    if (kind == source_kind::undecided) select_kind();
+    // Beneath a replacement, the values it hides are the sequence's next:
+    // shown for the skip, and what is then ready hidden again.
+    const bool replaced = kind == source_kind::replaced;
+    if (replaced) {
+        ready.show(hidden);
+        hidden = 0;
+        kind = beneath();
+    }
+    if (kind == source_kind::blocks) {
+        seek_draw(cursor.position(ready) + count);
+    } else if (kind == source_kind::fast_copy) {
+        const std::uint64_t target = own_position() + count;
+        ready.clear();
+        own.move_to(target);
+    } else {
+        for (std::uint64_t i = 0; i < count; ++i) (void)std::rand();
+        c_library_taken += count;
+    }
+    if (replaced) {
+        kind = source_kind::replaced;
+        hidden = ready.count();
+        ready.clear();
+    }
+}
+
 bool random_uses_fast_path() {
     using namespace random_detail;
     select_kind();

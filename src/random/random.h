@@ -97,6 +97,15 @@ void resume_own_sequence(const sequence_continuation& rest);
 // by.
 int next_sequence_value();
 
+// Moves the program's own sequence on by `count` values, as if `count`
+// next_sequence_value() calls had taken them, and counts them as taken: so
+// also while a replacement is installed, which then still gives the draws.
+// Quick where the copy of rand is the source (its steps are cheap, and
+// values at hand are only counted); rand itself is called `count` times;
+// while this thread draws from blocks, the cursor moves there, and the next
+// draw must find its block in the source.
+void skip_random_values(std::uint64_t count);
+
 // Whether draws may come from the copy of rand where it is verified (the
 // default) or must call rand itself, as the straightforward form of the
 // program does. Starts the sequence again from its first value, so that

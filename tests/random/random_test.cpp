@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw_script.h"
+#include "random/block_source.h"
 #include "random/every_way_of_drawing.h"
 #include "random/rand_recurrence.h"
 #include "random/ready_values.h"
@@ -219,6 +220,88 @@ TEST(random_values_taken, a_watcher_continues_the_sequence_where_it_stands) {
     for (int i = 0; i < 500; ++i) got.push_back(next_random_value());
     EXPECT_EQ(got, expected);
     EXPECT_EQ(random_values_taken(), 1500u);
+}
+
+// rand's values number `first` to `first + count - 1`, from its first value.
+std::vector<int> rand_values(std::uint64_t first, int count) {
+    std::srand(1);
+    for (std::uint64_t i = 0; i < first; ++i) (void)std::rand();
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i) values.push_back(std::rand());
+    return values;
+}
+
+// Skipping n values leaves the sequence where n draws would have left it:
+// the next values are rand's from there, and they are counted as taken.
+// Counts below, at and past a block of the copy (256), from the start and
+// from values at hand, from the copy of rand and from rand itself, and under
+// a replacement, which still gives the draws while it is installed: what is
+// skipped is the program's own sequence beneath it.
+TEST(skip_random_values, leaves_the_sequence_where_as_many_draws_would) {
+    struct skip {
+        std::uint64_t taken_before, count;
+    };
+    const skip skips[] = {{0, 0},   {0, 1},    {0, 255},     {0, 256},        {0, 257},
+                          {5, 250}, {5, 251},  {5, 252},     {200, 100},      {300, 1000},
+                          {7, 600}, {0, 4056}, {1, 999'999}, {256, 1'000'000}};
+    for (const bool fast : {true, false}) {
+        allow_fast_random(fast);
+        for (const bool replaced : {false, true}) {
+            for (const skip& k : skips) {
+                SCOPED_TRACE(::testing::Message()
+                             << (fast ? "copy of rand" : "rand itself")
+                             << (replaced ? ", replaced" : "") << ": " << k.taken_before
+                             << " taken, then " << k.count << " skipped");
+                restart_random_sequence();
+                for (std::uint64_t i = 0; i < k.taken_before; ++i) (void)next_random_value();
+                if (replaced) {
+                    scripted_draws stand_in{0.5, 0.25};
+                    EXPECT_EQ(random_double(), 0.5);
+                    skip_random_values(k.count);
+                    EXPECT_EQ(random_double(), 0.25);
+                } else {
+                    skip_random_values(k.count);
+                }
+                EXPECT_EQ(random_values_taken(), k.taken_before + k.count);
+                std::vector<int> next;
+                for (int i = 0; i < 3; ++i) next.push_back(next_random_value());
+                EXPECT_EQ(next, rand_values(k.taken_before + k.count, 3));
+            }
+        }
+    }
+    allow_fast_random(true);
+}
+
+// The sequence from position 0, in blocks as another thread would make them.
+class blocks_of_the_sequence final : public block_source {
+public:
+    std::uint64_t origin() const override { return 0; }
+    const std::uint32_t* block(std::uint64_t k) override {
+        rand_recurrence maker;
+        maker.move_to(k * size);
+        maker.take_into(values, size);
+        return values;
+    }
+
+private:
+    std::uint32_t values[size];
+};
+
+// While this thread draws from blocks, a skip moves on in them, within the
+// values at hand and beyond them.
+TEST(skip_random_values, moves_on_in_the_blocks_drawn_from) {
+    if (!random_uses_fast_path()) GTEST_SKIP() << "this C library's rand is not the one copied";
+    blocks_of_the_sequence blocks;
+    draw_from_blocks(blocks, 1000);
+    (void)next_random_value();
+    skip_random_values(10);
+    EXPECT_EQ(random_values_taken(), 1011u);
+    EXPECT_EQ(next_random_value(), rand_values(1011, 1).front());
+    skip_random_values(5000);
+    EXPECT_EQ(random_values_taken(), 6012u);
+    EXPECT_EQ(next_random_value(), rand_values(6012, 1).front());
+    draw_own_sequence();
+    restart_random_sequence();
 }
 
 }  // namespace

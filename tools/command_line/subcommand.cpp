@@ -7,3 +7,10 @@ void report_failure(const char* what) noexcept {
     // C string goes out without a copy.
     std::cerr << "minipath-tools: " << what << std::endl;
 }
+
+int finish_standard_output(const char* what) {
+    std::cout.flush();
+    if (std::cout) return 0;
+    std::cerr << "minipath-tools: cannot write the " << what << " to standard output" << std::endl;
+    return 1;
+}

@@ -29,6 +29,12 @@ public:
 // for main's failures before a subcommand is known.
 void report_failure(const char* what) noexcept;
 
+// For a subcommand that has written its listing to standard output: flushes
+// it, and gives 0, or 1 after one line on standard error, "minipath-tools:
+// cannot write the WHAT to standard output", when it did not take every
+// byte (closed, or a full device).
+int finish_standard_output(const char* what);
+
 // Runs `work` and gives its status. Whatever escapes it (running out of
 // memory where no nearer handler says more) is told in one line on standard
 // error, and gives `failure_status`. Every object of the work, an output

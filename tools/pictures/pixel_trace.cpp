@@ -1,16 +1,11 @@
 #include "pictures/pixel_trace.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
 
-#include "materials/dielectric.h"
-#include "materials/lambertian.h"
-#include "materials/metal.h"
+#include "listings/listing_text.h"
 #include "random/random.h"
 #include "render/pixel_sink.h"
 #include "render/radiance.h"
@@ -19,20 +14,9 @@
 
 namespace {
 
-// A double twice: shortest round-trip decimal, then C's hexadecimal form;
-// NaN as "nan" in both, whatever its sign and payload.
-std::string number(double v) {
-    if (std::isnan(v)) return "nan nan";
-    char decimal[64];
-    const auto converted = std::to_chars(decimal, decimal + sizeof decimal, v);
-    char hex[64];
-    std::snprintf(hex, sizeof hex, "%a", v);
-    return std::string(decimal, converted.ptr) + ' ' + hex;
-}
-
-std::string numbers(const vec3& v) {
-    return number(v.x()) + ' ' + number(v.y()) + ' ' + number(v.z());
-}
+using listing::material_of;
+using listing::number;
+using listing::numbers;
 
 // The history goes to a log that may be switched off, for the samples
 // before the one asked about.
@@ -57,10 +41,7 @@ public:
     int next() override {
         const std::uint64_t index = random_values_taken();
         const int value = next_sequence_value();
-        events.write([&] {
-            return "draw " + std::to_string(index) + ' ' + std::to_string(value) + ' ' +
-                   number(fraction_of(value));
-        });
+        events.write([&] { return listing::draw(index, value); });
         return value;
     }
 
@@ -68,16 +49,6 @@ private:
     event_log& events;
     random_source* previous;
 };
-
-std::string material_of(const material* m) {
-    if (const auto* matte = dynamic_cast<const lambertian*>(m))
-        return "lambertian albedo " + numbers(matte->albedo);
-    if (const auto* shiny = dynamic_cast<const metal*>(m))
-        return "metal albedo " + numbers(shiny->albedo) + " roughness " + number(shiny->roughness);
-    if (const auto* glass = dynamic_cast<const dielectric*>(m))
-        return "dielectric refractive-index " + number(glass->refractive_index);
-    return "other";
-}
 
 // Writes what the radiance estimate tells of a path, one event a line.
 class path_log {
