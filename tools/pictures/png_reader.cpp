@@ -93,7 +93,8 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 [[noreturn]] void fail(const png_input& input) {
     if (input.out_of_memory) throw std::bad_alloc();
     if (!input.truncated) throw picture_error(std::string("damaged PNG: ") + input.message);
-    std::string what = "truncated PNG: it ends after " + std::to_string(input.length) + " bytes";
+    std::string what = "truncated PNG: it ends after " + std::to_string(input.length) +
+                       (input.length == 1 ? " byte" : " bytes");
     if (std::strcmp(input.chunk, "sig") == 0) {
         what += ", inside the signature";
     } else if (is_letter(input.chunk[0]) && is_letter(input.chunk[1]) && is_letter(input.chunk[2]) &&
