@@ -94,7 +94,8 @@ TEST(compare_exact_picture, is_the_same_on_every_thread_count) {
     for (const int threads : {2, 3, 8}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         restart_random_sequence();
-        const ppm_image image = render_exact_picture(settings, threads, progress_style::none, progress);
+        const ppm_image image =
+            render_exact_picture(settings, threads, progress_style::none, progress);
         EXPECT_EQ(image.width, one.width);
         EXPECT_EQ(image.height, one.height);
         EXPECT_TRUE(image.samples == one.samples);

@@ -50,9 +50,9 @@ std::string encode(const png_fixture& f) {
     png_set_write_fn(png, &bytes, append_bytes, nullptr);
 
     const png_uint_32 channels = f.colour_type == PNG_COLOR_TYPE_RGB          ? 3
-                         : f.colour_type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
-                         : f.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                      : 1;
+                                 : f.colour_type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                                 : f.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                              : 1;
     // One byte a value at 8 bits or fewer (packed by libpng), two at 16,
     // the most significant first.
     const std::size_t per_row = f.width * channels;
@@ -73,8 +73,8 @@ std::string encode(const png_fixture& f) {
         if (!f.palette.empty())
             png_set_PLTE(png, info, f.palette.data(), static_cast<int>(f.palette.size()));
         if (!f.palette_alpha.empty())
-            png_set_tRNS(png, info, f.palette_alpha.data(), static_cast<int>(f.palette_alpha.size()),
-                         nullptr);
+            png_set_tRNS(png, info, f.palette_alpha.data(),
+                         static_cast<int>(f.palette_alpha.size()), nullptr);
         if (f.transparent_colour) {
             transparent.red = f.values[0];
             transparent.green = f.values[1];
@@ -154,33 +154,56 @@ TEST(png_reader, reads_every_colour_type_as_the_rgb_it_stands_for) {
     const std::vector<std::uint16_t> interlaced_8_values = interlaced_8.values;
     const std::vector<std::uint16_t> interlaced_16_values = interlaced_16.values;
     const reading_case cases[] = {
-        {"8-bit RGB", fixture(2, 1, 8, PNG_COLOR_TYPE_RGB, {0, 1, 128, 254, 255, 7}), 255,
+        {"8-bit RGB",
+         fixture(2, 1, 8, PNG_COLOR_TYPE_RGB, {0, 1, 128, 254, 255, 7}),
+         255,
          {0, 1, 128, 254, 255, 7}},
         // Each value's two bytes differ, so that a swap of them shows.
-        {"16-bit RGB", fixture(2, 1, 16, PNG_COLOR_TYPE_RGB, {1, 256, 258, 65535, 0, 12345}), 65535,
+        {"16-bit RGB",
+         fixture(2, 1, 16, PNG_COLOR_TYPE_RGB, {1, 256, 258, 65535, 0, 12345}),
+         65535,
          {1, 256, 258, 65535, 0, 12345}},
         {"8-bit RGB, interlaced", interlaced_8, 255, interlaced_8_values},
         {"16-bit RGB, interlaced", interlaced_16, 65535, interlaced_16_values},
         {"8-bit RGBA: the alpha left out, transparent or not",
-         fixture(2, 1, 8, PNG_COLOR_TYPE_RGB_ALPHA, {10, 20, 30, 0, 200, 100, 50, 128}), 255,
+         fixture(2, 1, 8, PNG_COLOR_TYPE_RGB_ALPHA, {10, 20, 30, 0, 200, 100, 50, 128}),
+         255,
          {10, 20, 30, 200, 100, 50}},
-        {"16-bit RGBA", fixture(1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {513, 1027, 65535, 1}), 65535,
+        {"16-bit RGBA",
+         fixture(1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {513, 1027, 65535, 1}),
+         65535,
          {513, 1027, 65535}},
-        {"a transparent colour changes nothing", transparent_colour, 65535,
+        {"a transparent colour changes nothing",
+         transparent_colour,
+         65535,
          {1000, 2000, 3000, 4, 5, 6}},
-        {"8-bit grey: the grey in every channel", fixture(2, 1, 8, PNG_COLOR_TYPE_GRAY, {0, 77}), 255,
+        {"8-bit grey: the grey in every channel",
+         fixture(2, 1, 8, PNG_COLOR_TYPE_GRAY, {0, 77}),
+         255,
          {0, 0, 0, 77, 77, 77}},
-        {"16-bit grey", fixture(1, 1, 16, PNG_COLOR_TYPE_GRAY, {40000}), 65535,
+        {"16-bit grey",
+         fixture(1, 1, 16, PNG_COLOR_TYPE_GRAY, {40000}),
+         65535,
          {40000, 40000, 40000}},
-        {"1-bit grey: 0 and full", fixture(2, 1, 1, PNG_COLOR_TYPE_GRAY, {1, 0}), 255,
+        {"1-bit grey: 0 and full",
+         fixture(2, 1, 1, PNG_COLOR_TYPE_GRAY, {1, 0}),
+         255,
          {255, 255, 255, 0, 0, 0}},
-        {"2-bit grey: v of 3 as 85 v of 255", fixture(2, 1, 2, PNG_COLOR_TYPE_GRAY, {1, 2}), 255,
+        {"2-bit grey: v of 3 as 85 v of 255",
+         fixture(2, 1, 2, PNG_COLOR_TYPE_GRAY, {1, 2}),
+         255,
          {85, 85, 85, 170, 170, 170}},
-        {"4-bit grey: v of 15 as 17 v of 255", fixture(2, 1, 4, PNG_COLOR_TYPE_GRAY, {1, 14}), 255,
+        {"4-bit grey: v of 15 as 17 v of 255",
+         fixture(2, 1, 4, PNG_COLOR_TYPE_GRAY, {1, 14}),
+         255,
          {17, 17, 17, 238, 238, 238}},
-        {"8-bit grey and alpha", fixture(1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {99, 0}), 255,
+        {"8-bit grey and alpha",
+         fixture(1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {99, 0}),
+         255,
          {99, 99, 99}},
-        {"a palette: each entry's colour, its transparency left out", palette, 255,
+        {"a palette: each entry's colour, its transparency left out",
+         palette,
+         255,
          {255, 0, 128, 10, 20, 30, 40, 50, 60}},
         {"a palette of 2 bits", palette_2_bits, 255, {250, 251, 252, 7, 8, 9, 4, 5, 6, 1, 2, 3}},
         {"a gamma chunk is not applied", with_gamma, 255, {0, 64, 128, 200, 254, 255}},
@@ -287,8 +310,8 @@ TEST(png_reader, refuses_a_cut_damaged_or_extended_file_in_one_line) {
          "more than its " +
              size + " bytes can hold"},
         {"a second picture after the first", good + good,
-         "more after the PNG's last chunk (IEND): byte " + std::to_string(good.size() + 1) + " of " +
-             std::to_string(2 * good.size()) + " (a file holds one picture)"},
+         "more after the PNG's last chunk (IEND): byte " + std::to_string(good.size() + 1) +
+             " of " + std::to_string(2 * good.size()) + " (a file holds one picture)"},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.label);

@@ -169,10 +169,9 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
         ->type_name("FILE")
         ->check(CLI::Validator(
             [](std::string& name) {
-                if (name == "-") return std::string("- is not a file; standard output holds the "
-                                                    "report");
-                if (!diff_image_format(name))
-                    return "'" + name + "' ends in neither .png nor .ppm";
+                if (name == "-")
+                    return std::string("- is not a file; standard output holds the report");
+                if (!diff_image_format(name)) return "'" + name + "' ends in neither .png nor .ppm";
                 return std::string();
             },
             ""));

@@ -29,11 +29,13 @@ struct rgb_picture {
 struct difference_step {
     unsigned upto_128ths;
     std::uint8_t colour[3];
-    const char* name;
 };
 constexpr difference_step difference_scale[] = {
-    {1, {0, 128, 255}, "blue"},   {4, {0, 255, 255}, "cyan"}, {16, {0, 255, 0}, "green"},
-    {64, {255, 128, 0}, "orange"}, {128, {255, 0, 0}, "red"},
+    {1, {0, 128, 255}},   // blue
+    {4, {0, 255, 255}},   // cyan
+    {16, {0, 255, 0}},    // green
+    {64, {255, 128, 0}},  // orange
+    {128, {255, 0, 0}},   // red
 };
 constexpr std::size_t difference_steps = sizeof difference_scale / sizeof difference_scale[0];
 

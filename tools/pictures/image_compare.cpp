@@ -114,8 +114,8 @@ void write_histogram(std::ostream& out, const image_comparison& result) {
         labels.push_back(from == to ? std::to_string(from)
                                     : std::to_string(from) + '-' + std::to_string(to));
         label_width = std::max(label_width, labels.back().size());
-        count_width = std::max(
-            count_width, std::to_string(result.by_size[static_cast<std::size_t>(k)]).size());
+        count_width = std::max(count_width,
+                               std::to_string(result.by_size[static_cast<std::size_t>(k)]).size());
     }
     out << "channel differences by size (of " << result.scale << "):\n";
     for (int k = 0; k <= last; ++k) {
@@ -151,8 +151,8 @@ void write_comparison(std::ostream& out, const image_comparison& result, const p
         << "first difference: x=" << result.first_x << " y=" << result.first_y << " A=" << values(a)
         << " B=" << values(b) << '\n'
         << "largest channel difference: " << result.largest_difference << " of " << result.scale
-        << " (" << percent_of(result.largest_difference, result.scale) << "), at x="
-        << result.largest_x << " y=" << result.largest_y << " ("
+        << " (" << percent_of(result.largest_difference, result.scale)
+        << "), at x=" << result.largest_x << " y=" << result.largest_y << " ("
         << channels[result.largest_channel] << ")\n"
         << "PSNR: " << psnr << " dB\n";
     write_histogram(out, result);

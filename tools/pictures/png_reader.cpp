@@ -54,7 +54,8 @@ void read_bytes(png_structp png, png_bytep into, std::size_t count) {
 
 void on_error(png_structp png, png_const_charp message) {
     auto* const input = static_cast<png_input*>(png_get_error_ptr(png));
-    if (input->message[0] == '\0') std::snprintf(input->message, sizeof input->message, "%s", message);
+    if (input->message[0] == '\0')
+        std::snprintf(input->message, sizeof input->message, "%s", message);
     png_longjmp(png, 1);
 }
 
@@ -79,7 +80,8 @@ public:
         if (png != nullptr) info = png_create_info_struct(png);
     }
     ~png_reading() {
-        if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
     }
     png_reading(const png_reading&) = delete;
     png_reading& operator=(const png_reading&) = delete;
@@ -97,8 +99,8 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
                        (input.length == 1 ? " byte" : " bytes");
     if (std::strcmp(input.chunk, "sig") == 0) {
         what += ", inside the signature";
-    } else if (is_letter(input.chunk[0]) && is_letter(input.chunk[1]) && is_letter(input.chunk[2]) &&
-               is_letter(input.chunk[3])) {
+    } else if (is_letter(input.chunk[0]) && is_letter(input.chunk[1]) &&
+               is_letter(input.chunk[2]) && is_letter(input.chunk[3])) {
         what += std::string(", inside its ") + input.chunk + " chunk";
     }
     throw picture_error(what);
@@ -174,9 +176,8 @@ ppm_image read_png(const unsigned char* bytes, std::size_t length) {
     if (least_data > deflate_most_per_byte * length)
         throw picture_error("damaged PNG: " + std::to_string(width) + " x " +
                             std::to_string(height) + " pixels take at least " +
-                            std::to_string(least_data) +
-                            " bytes of image data, more than its " + std::to_string(length) +
-                            " bytes can hold");
+                            std::to_string(least_data) + " bytes of image data, more than its " +
+                            std::to_string(length) + " bytes can hold");
 
     ppm_image image;
     image.width = width;
