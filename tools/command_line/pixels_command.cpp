@@ -10,15 +10,6 @@
 
 namespace {
 
-// Refuses `value` outside `least` to `most` as CLI11's own range check words
-// it, after the option `name`.
-void check_range(const std::string& name, std::int64_t value, std::int64_t least,
-                 std::int64_t most) {
-    if (value < least || value > most)
-        throw CLI::ValidationError(name, "Value " + std::to_string(value) + " not in range " +
-                                             std::to_string(least) + " to " + std::to_string(most));
-}
-
 // The pixels of the largest picture that the settings allow.
 std::int64_t most_pixels() {
     picture_settings largest;
@@ -56,14 +47,14 @@ CLI::App& pixels_command::add_to(CLI::App& tools) {
     pixels.callback([this, first, how_many] {
         const camera cam = picture.initialized_camera();
         if (first->count() > 0) {
-            check_range("--from X", from.first, 0, cam.image_width - 1);
-            check_range("--from Y", from.second, 0, cam.image_height - 1);
+            check_in_range("--from X", from.first, 0, cam.image_width - 1);
+            check_in_range("--from Y", from.second, 0, cam.image_height - 1);
         }
         const std::int64_t remaining =
             static_cast<std::int64_t>(cam.image_height - from.second) * cam.image_width -
             from.first;
         if (how_many->count() > 0)
-            check_range("--count", static_cast<std::int64_t>(count), 1, remaining);
+            check_in_range("--count", static_cast<std::int64_t>(count), 1, remaining);
         else
             count = static_cast<std::uint64_t>(remaining);
     });
