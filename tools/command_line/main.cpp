@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_line/compare_command.h"
+#include "command_line/diff_trace_command.h"
 #include "command_line/draws_command.h"
 #include "command_line/pixels_command.h"
 #include "command_line/render_command.h"
@@ -64,6 +65,7 @@ int run_tools(int argc, char** argv) {
     commands.push_back(std::make_unique<scene_command>());
     commands.push_back(std::make_unique<draws_command>());
     commands.push_back(std::make_unique<pixels_command>());
+    commands.push_back(std::make_unique<diff_trace_command>());
     std::vector<std::pair<const CLI::App*, subcommand*>> added;
     added.reserve(commands.size());
     for (const auto& command : commands) added.emplace_back(&command->add_to(tools), command.get());
