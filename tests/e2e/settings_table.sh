@@ -29,7 +29,7 @@ trap 'rm -rf "$work"' EXIT
 readme_rows=()
 while read -r width samples bounces size digest; do
     readme_rows+=("$width $samples $bounces $size $digest")
-done < <(sed -nE 's/^\| *([0-9]+) *\| *([0-9]+) *\| *([0-9]+) *\| *([0-9]+ × [0-9]+) *\| *`([0-9a-f]{64})` *\|$/\1 \2 \3 \4 \5/p' \
+done < <(sed -nE 's/^ *\| *([0-9]+) *\| *([0-9]+) *\| *([0-9]+) *\| *([0-9]+ × [0-9]+) *\| *`([0-9a-f]{64})` *\|$/\1 \2 \3 \4 \5/p' \
     "$readme" | sed -E 's/ × /x/')
 check "the README has a table of digests" "$((${#readme_rows[@]} >= 3))" 1
 

@@ -26,9 +26,14 @@ at_most() {
 # Whether standard error is exactly one line, from minipath-tools.
 one_line() { [[ $(wc -l < "$work/err") -eq 1 ]] && grep -q '^minipath-tools: ' "$work/err"; }
 
-# Below some limit the loader cannot map the libraries, and the program
-# never runs; such limits are passed over.
-loader_failed() { grep -q 'error while loading shared libraries' "$work/err"; }
+# Below some limit the loader cannot map the libraries, and a little above
+# it the C++ runtime cannot set itself up before main (it crashes or aborts
+# even for --version): the program never runs, and such limits are passed
+# over.
+loader_failed() {
+    grep -q 'error while loading shared libraries' "$work/err" ||
+        ! at_most "$kib" "$tools" --version > /dev/null 2>&1
+}
 
 # Two 6000 x 6000 raw pictures, one pixel apart: 216 MB each once read
 # (16 bits a value), the difference picture and its PNG some 130 MB more.

@@ -86,9 +86,12 @@ done
 check "usage errors: no file written" "$(listing "$work/cwd")" ""
 
 # The ends of the ranges are taken: the render starts, and fails only at its
-# first write, as any render onto a full device does.
-for options in "--threads 0" "--threads 1024" "--width 1 --samples-per-pixel 1 --bounces 0" \
-    "--width 7680 --samples-per-pixel 100000 --bounces 10000 --threads 1"; do
+# first write, as any render onto a full device does. Each largest setting
+# beside the smallest others, so that the render reaches that write soon.
+for options in "--threads 0" "--threads 1024" "--width 1 --samples-per-pixel 1 --bounces 0 --threads 1" \
+    "--width 7680 --samples-per-pixel 1 --bounces 0 --threads 1" \
+    "--width 1 --samples-per-pixel 100000 --bounces 0 --threads 1" \
+    "--width 1 --samples-per-pixel 1 --bounces 10000 --threads 1"; do
     read -r -a words <<< "$options"
     run render "${words[@]}" -o /dev/full
     check "$options: taken, the write fails" "$status" 1

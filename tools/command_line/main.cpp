@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "command_line/compare_command.h"
+#include "command_line/diff_trace_command.h"
 #include "command_line/draws_command.h"
+#include "command_line/pixels_command.h"
 #include "command_line/render_command.h"
 #include "command_line/scene_command.h"
 #include "command_line/subcommand.h"
@@ -62,6 +64,8 @@ int run_tools(int argc, char** argv) {
     commands.push_back(std::make_unique<compare_command>());
     commands.push_back(std::make_unique<scene_command>());
     commands.push_back(std::make_unique<draws_command>());
+    commands.push_back(std::make_unique<pixels_command>());
+    commands.push_back(std::make_unique<diff_trace_command>());
     std::vector<std::pair<const CLI::App*, subcommand*>> added;
     added.reserve(commands.size());
     for (const auto& command : commands) added.emplace_back(&command->add_to(tools), command.get());

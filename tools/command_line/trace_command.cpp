@@ -5,20 +5,9 @@
 #include <string>
 
 #include "command_line/demonstration.h"
+#include "command_line/whole_number.h"
 #include "pictures/pixel_trace.h"
 #include "render/camera.h"
-
-namespace {
-
-// Refuses `value` outside 0 to `last` as CLI11's own range check words it,
-// after the option `name`.
-void check_range(const std::string& name, int value, int last) {
-    if (value < 0 || value > last)
-        throw CLI::ValidationError(
-            name, "Value " + std::to_string(value) + " not in range 0 to " + std::to_string(last));
-}
-
-}  // namespace
 
 CLI::App& trace_command::add_to(CLI::App& tools) {
     CLI::App& trace = *tools.add_subcommand(
@@ -38,9 +27,9 @@ CLI::App& trace_command::add_to(CLI::App& tools) {
     // settings give, once all of them are read.
     trace.callback([this, one_sample] {
         const camera cam = picture.initialized_camera();
-        check_range("X", x, cam.image_width - 1);
-        check_range("Y", y, cam.image_height - 1);
-        if (one_sample->count() > 0) check_range("--sample", sample, cam.samples_per_pixel - 1);
+        check_in_range("X", x, 0, cam.image_width - 1);
+        check_in_range("Y", y, 0, cam.image_height - 1);
+        if (one_sample->count() > 0) check_in_range("--sample", sample, 0, cam.samples_per_pixel - 1);
     });
     trace.footer(
         "Exit status: 0 done; 1 the history could not be written, or not made for want of memory; "

@@ -17,3 +17,10 @@ CLI::Validator whole_number_from(std::int64_t least, std::int64_t most) {
         },
         "");
 }
+
+void check_in_range(const std::string& name, std::int64_t value, std::int64_t least,
+                    std::int64_t most) {
+    if (value < least || value > most)
+        throw CLI::ValidationError(name, "Value " + std::to_string(value) + " not in range " +
+                                             std::to_string(least) + " to " + std::to_string(most));
+}
