@@ -65,22 +65,18 @@ TEST_P(format_named_by_name, is_the_extension_s_or_none) {
 
 INSTANTIATE_TEST_SUITE_P(
     cases, format_named_by_name,
-    ::testing::Values(name_case{"", image_format::ppm},  // standard output
-                      name_case{"-", image_format::ppm},
-                      name_case{"picture.ppm", image_format::ppm},
-                      name_case{"PICTURE.PNM", image_format::ppm},
-                      name_case{"dir/picture.Png", image_format::png},
-                      name_case{"picture", image_format::ppm},  // no extension
-                      name_case{"/dev/stdout", image_format::ppm},
-                      name_case{"dir.d/picture", image_format::ppm},  // a dot in a folder's name
-                      name_case{".png", image_format::ppm},          // a hidden file
-                      name_case{"dir/.png", image_format::ppm},
-                      name_case{"picture.", image_format::ppm},
-                      name_case{"picture.jpg", std::nullopt},
-                      name_case{"PICTURE.JPEG", std::nullopt},
-                      name_case{"picture.png~", std::nullopt},
-                      name_case{"picture.png.gz", std::nullopt},
-                      name_case{"frame.0001", std::nullopt},
-                      name_case{"dir.png/picture.tiff", std::nullopt}));
+    ::testing::Values(
+        name_case{"", image_format::ppm},  // standard output
+        name_case{"-", image_format::ppm}, name_case{"picture.ppm", image_format::ppm},
+        name_case{"PICTURE.PNM", image_format::ppm},
+        name_case{"dir/picture.Png", image_format::png},
+        name_case{"picture", image_format::ppm},  // no extension
+        name_case{"/dev/stdout", image_format::ppm},
+        name_case{"dir.d/picture", image_format::ppm},  // a dot in a folder's name
+        name_case{".png", image_format::ppm},           // a hidden file
+        name_case{"dir/.png", image_format::ppm}, name_case{"picture.", image_format::ppm},
+        name_case{"picture.jpg", std::nullopt}, name_case{"PICTURE.JPEG", std::nullopt},
+        name_case{"picture.png~", std::nullopt}, name_case{"picture.png.gz", std::nullopt},
+        name_case{"frame.0001", std::nullopt}, name_case{"dir.png/picture.tiff", std::nullopt}));
 
 }  // namespace

@@ -301,8 +301,9 @@ CLI::App& render_command::add_to(CLI::App& tools) {
         // As compressors refuse to: binary bytes would garble the terminal.
         if (format_for(format, output) == image_format::png && is_standard_output(output) &&
             isatty(STDOUT_FILENO))
-            throw CLI::ValidationError("--format", "a PNG is not written to a terminal: redirect "
-                                                   "standard output, or give -o FILE");
+            throw CLI::ValidationError("--format",
+                                       "a PNG is not written to a terminal: redirect "
+                                       "standard output, or give -o FILE");
     });
     picture.add_to(render);
     CLI::Option* progress =

@@ -31,8 +31,8 @@ CLI::Validator whole_number_from(std::int64_t least, std::int64_t most) {
         "");
 }
 
-std::int64_t whole_number_of(const std::string& name, const std::string& value,
-                             std::int64_t least, std::int64_t most) {
+std::int64_t whole_number_of(const std::string& name, const std::string& value, std::int64_t least,
+                             std::int64_t most) {
     if (const std::optional<std::int64_t> n = parsed(value, least, most)) return *n;
     throw CLI::ValidationError(name, refusal(value, least, most));
 }

@@ -15,5 +15,5 @@ CLI::Validator whole_number_from(std::int64_t least, std::int64_t most);
 // is read (a pixel of the picture that the settings give): the number that
 // `value`, given to the option `name`, holds, or else CLI::ValidationError
 // with the same words, a usage error.
-std::int64_t whole_number_of(const std::string& name, const std::string& value,
-                             std::int64_t least, std::int64_t most);
+std::int64_t whole_number_of(const std::string& name, const std::string& value, std::int64_t least,
+                             std::int64_t most);
