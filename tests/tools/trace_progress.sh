@@ -25,11 +25,11 @@ on_terminal() {
 
 # A small picture's last pixel, to its end: the closing line, and the trace
 # itself as it is made without a terminal.
-small="--width 300 --samples-per-pixel 4"
-on_terminal "$work/small.txt" "timeout $limit '$tools' trace 299 167 $small > '$work/small.trace'"
+small=(--width 300 --samples-per-pixel 4)
+on_terminal "$work/small.txt" "timeout $limit '$tools' trace 299 167 ${small[*]} > '$work/small.trace'"
 check "small, on a terminal: status" "$status" 0
 status=0
-timeout "$limit" "$tools" trace 299 167 $small > "$work/plain.trace" 2> "$work/plain.err" || status=$?
+timeout "$limit" "$tools" trace 299 167 "${small[@]}" > "$work/plain.trace" 2> "$work/plain.err" || status=$?
 check "small, elsewhere: status" "$status" 0
 check "small, elsewhere: no progress" "$(cat "$work/plain.err")" ""
 check "small: the same trace on a terminal or not" \
