@@ -56,7 +56,8 @@ const bundle_candidates* tile_candidates::for_pixel(int i, int j) {
     if (row != band) {
         band = row;
         in_band = world.candidates(bundle_for(0, rays.image_width - 1, j0, j1), nullptr);
-        const auto columns = static_cast<std::size_t>((rays.image_width + tile_size - 1) / tile_size);
+        const auto columns =
+            static_cast<std::size_t>((rays.image_width + tile_size - 1) / tile_size);
         band_tiles.clear();
         band_tiles.resize(columns);
         asked.assign(columns, false);

@@ -38,10 +38,10 @@ private:
     const primary_ray_geometry rays;  // a copy, so that the camera need not outlive this
     const world_interface& world;
     bool usable = false;
-    double origin_radius = 0;  // the lens, with its rounding
-    double rounding = 0;       // the margin of every computed point
-    int band = -1;             // the row of tiles held
-    std::unique_ptr<bundle_candidates> in_band;                  // its candidates
+    double origin_radius = 0;                    // the lens, with its rounding
+    double rounding = 0;                         // the margin of every computed point
+    int band = -1;                               // the row of tiles held
+    std::unique_ptr<bundle_candidates> in_band;  // its candidates
     std::vector<std::unique_ptr<bundle_candidates>> band_tiles;  // its tiles', once asked
     std::vector<bool> asked;                                     // which tiles were asked
 };

@@ -40,10 +40,12 @@ CLI::App& trace_command::add_to(CLI::App& tools) {
         "Print the whole history of one pixel of the demonstration picture: every draw, ray, hit, "
         "scatter and colour of its samples, one event a line, ending with the pixel's line as the "
         "picture holds it.");
-    trace.add_option("X", x_given, "The pixel's column, from 0 at the left")
+    trace.add_option("X", x_given, "The pixel's column, from 0 at the left to the width less one")
         ->required()
         ->type_name("INT");
-    trace.add_option("Y", y_given, "The pixel's row, from 0 at the top row as written")
+    trace
+        .add_option("Y", y_given,
+                    "The pixel's row, from 0 at the top row as written to the height less one")
         ->required()
         ->type_name("INT");
     CLI::Option* one_sample =

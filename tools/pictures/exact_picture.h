@@ -27,7 +27,7 @@ private:
 };
 
 // Renders the picture as minipath does, the scene's draws first, at
-// `settings` (the demonstration's by default), with its progress in `style`
+// `settings` (a default picture_settings is the demonstration's), with its progress in `style`
 // on `progress`. At the demonstration's settings, about as long as minipath
 // takes.
 ppm_image render_exact_picture(const picture_settings& settings, progress_style style,
