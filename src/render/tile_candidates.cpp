@@ -52,18 +52,22 @@ ray_bundle tile_candidates::bundle_for(int i0, int i1, int j0, int j1) const {
 const bundle_candidates* tile_candidates::for_pixel(int i, int j) {
     if (!usable) return nullptr;
     const int row = j / tile_size;
+    const int j0 = row * tile_size, j1 = std::min(j0 + tile_size, rays.image_height) - 1;
     if (row != band) {
         band = row;
-        const int j0 = row * tile_size, j1 = std::min(j0 + tile_size, rays.image_height) - 1;
-        const std::unique_ptr<bundle_candidates> in_band =
-            world.candidates(bundle_for(0, rays.image_width - 1, j0, j1), nullptr);
-        const int columns = (rays.image_width + tile_size - 1) / tile_size;
-        band_tiles.resize(static_cast<std::size_t>(columns));
-        for (int column = 0; column < columns; ++column) {
-            const int i0 = column * tile_size, i1 = std::min(i0 + tile_size, rays.image_width) - 1;
-            band_tiles[static_cast<std::size_t>(column)] =
-                world.candidates(bundle_for(i0, i1, j0, j1), in_band.get());
-        }
+        in_band = world.candidates(bundle_for(0, rays.image_width - 1, j0, j1), nullptr);
+        const auto columns =
+            static_cast<std::size_t>((rays.image_width + tile_size - 1) / tile_size);
+        band_tiles.clear();
+        band_tiles.resize(columns);
+        asked.assign(columns, false);
     }
-    return band_tiles[static_cast<std::size_t>(i / tile_size)].get();
+    const int column = i / tile_size;
+    const auto k = static_cast<std::size_t>(column);
+    if (!asked[k]) {
+        const int i0 = column * tile_size, i1 = std::min(i0 + tile_size, rays.image_width) - 1;
+        band_tiles[k] = world.candidates(bundle_for(i0, i1, j0, j1), in_band.get());
+        asked[k] = true;
+    }
+    return band_tiles[k].get();
 }

@@ -5,9 +5,11 @@
 // at parameter 1, through the tile's part of the plane of focus, so the rays
 // of one tile form a narrow bundle. The camera describes that bundle and the
 // world says what its rays may hit; the renderer then hands those candidates
-// back with each primary ray of the tile. The tiles are asked for a band of
-// rows at a time, as the rows come, each within the candidates of the band's
-// own, wider bundle.
+// back with each primary ray of the tile. The tiles are asked within the
+// candidates of their band of rows, whose own, wider bundle is asked as the
+// rows come; each tile is asked when a pixel of it first is, so that a
+// helper of the parallel render, which works on a few pixels of a wide
+// band, keeps a few tiles rather than the whole band's.
 
 #include <memory>
 #include <vector>
@@ -36,8 +38,10 @@ private:
     const primary_ray_geometry rays;  // a copy, so that the camera need not outlive this
     const world_interface& world;
     bool usable = false;
-    double origin_radius = 0;  // the lens, with its rounding
-    double rounding = 0;       // the margin of every computed point
-    int band = -1;             // the row of tiles held
-    std::vector<std::unique_ptr<bundle_candidates>> band_tiles;
+    double origin_radius = 0;                    // the lens, with its rounding
+    double rounding = 0;                         // the margin of every computed point
+    int band = -1;                               // the row of tiles held
+    std::unique_ptr<bundle_candidates> in_band;  // its candidates
+    std::vector<std::unique_ptr<bundle_candidates>> band_tiles;  // its tiles', once asked
+    std::vector<bool> asked;                                     // which tiles were asked
 };

@@ -32,6 +32,11 @@ while read -r width samples bounces size digest; do
 done < <(sed -nE 's/^ *\| *([0-9]+) *\| *([0-9]+) *\| *([0-9]+) *\| *([0-9]+ × [0-9]+) *\| *`([0-9a-f]{64})` *\|$/\1 \2 \3 \4 \5/p' \
     "$readme" | sed -E 's/ × /x/')
 check "the README has a table of digests" "$((${#readme_rows[@]} >= 3))" 1
+# Every row of it is read: a row that the pattern above passes over (a
+# mistyped digest, a missing column) fails rather than drops out.
+check "every row of the README's table is read" \
+    "$(grep -cE '^ *\| *[0-9]+ *\| *[0-9]+ *\| *[0-9]+ *\| *[0-9]+ × [0-9]+ *\|' "$readme")" \
+    "${#readme_rows[@]}"
 
 # Width 1 and odd widths, heights of 1 and 3, no bounce and one, one sample.
 table=("1 1 0 1x1 -" "1 7 50 1x1 -" "2 3 2 2x1 -" "7 1 1 7x3 -" "16 3 0 16x9 -" "33 2 50 33x18 -"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw_script.h"
+#include "rand_values.h"
 #include "random/block_source.h"
 #include "random/every_way_of_drawing.h"
 #include "random/rand_recurrence.h"
@@ -220,15 +221,6 @@ TEST(random_values_taken, a_watcher_continues_the_sequence_where_it_stands) {
     for (int i = 0; i < 500; ++i) got.push_back(next_random_value());
     EXPECT_EQ(got, expected);
     EXPECT_EQ(random_values_taken(), 1500u);
-}
-
-// rand's values number `first` to `first + count - 1`, from its first value.
-std::vector<int> rand_values(std::uint64_t first, int count) {
-    std::srand(1);
-    for (std::uint64_t i = 0; i < first; ++i) (void)std::rand();
-    std::vector<int> values;
-    for (int i = 0; i < count; ++i) values.push_back(std::rand());
-    return values;
 }
 
 // Skipping n values leaves the sequence where n draws would have left it:

@@ -246,8 +246,8 @@ usage_cases=(
     "a.ppm b.ppm c.ppm"  "minipath-tools: The following argument was not expected: c.ppm"
     "a.ppm --diff-image" "minipath-tools: --diff-image: 1 required FILE missing"
     "a.ppm b.ppm --diff-image -"   "minipath-tools: --diff-image: - is not a file; standard output holds the report"
-    "a.ppm b.ppm --diff-image where.jpg" "minipath-tools: --diff-image: 'where.jpg' ends in neither .png nor .ppm"
-    "a.ppm b.ppm --diff-image png" "minipath-tools: --diff-image: 'png' ends in neither .png nor .ppm"
+    "a.ppm b.ppm --diff-image where.jpg" "minipath-tools: --diff-image: 'where.jpg' is not a .ppm or .png name"
+    "a.ppm b.ppm --diff-image where.png.gz" "minipath-tools: --diff-image: 'where.png.gz' is not a .ppm or .png name"
     "a.ppm b.ppm --threads 2"      "minipath-tools: --threads: sets the exact picture, which B leaves out: give A alone"
     "a.ppm --threads 1025"         "minipath-tools: --threads: '1025' is not a whole number from 0 to 1024"
 )
@@ -268,18 +268,24 @@ check "report to a full disk: what is wrong" "$(cat "$work/err")" \
 
 # The difference picture: the wrong pixel blue (one step), the ring
 # yellow, the rest grey; in a folder of its own, to see that nothing else
-# is left there. As PPM, raw, the same values.
+# is left there. Named as render -o takes names: PNG for .png in any case,
+# raw PPM with the same values for .ppm and for a name without an extension.
 mkdir pictures
-run a.ppm b.ppm --diff-image pictures/difference.ppm
-check "--diff-image as PPM: status" "$status" 1
-check "--diff-image as PPM: nothing on standard error" "$err" ""
+for name in difference.ppm difference DIFFERENCE.PNG; do
+    run a.ppm b.ppm --diff-image "pictures/$name"
+    check "--diff-image $name: status" "$status" 1
+    check "--diff-image $name: nothing on standard error" "$err" ""
+done
 run a.ppm b.ppm --diff-image pictures/difference.png
 check "--diff-image: status" "$status" 1
 check "--diff-image: report" "$out" "$different"
 check "--diff-image: nothing on standard error" "$err" ""
-check "--diff-image: only the pictures are left" "$(listing pictures)" "difference.png difference.ppm "
-check "--diff-image as PPM: raw, with the PNG's values" "$(pngtopnm pictures/difference.png | cmp - pictures/difference.ppm && echo same)" same
-rm pictures/difference.ppm
+check "--diff-image: only the pictures are left" "$(listing pictures)" "DIFFERENCE.PNG difference difference.png difference.ppm "
+check "--diff-image .PNG: a PNG" "$(cmp pictures/difference.png pictures/DIFFERENCE.PNG && echo same)" same
+for name in difference.ppm difference; do
+    check "--diff-image $name: raw PPM, with the PNG's values" "$(pngtopnm pictures/difference.png | cmp - "pictures/$name" && echo same)" same
+done
+rm pictures/difference.ppm pictures/difference pictures/DIFFERENCE.PNG
 pixel_of() {  # pixel_of PNG X Y: its values
     pngtopnm "$1" | pnmtoplainpnm | tail -n +4 | tr -s ' \n' '\n' | grep . |
         sed -n "$((3 * ($3 * 16 + $2) + 1)),$((3 * ($3 * 16 + $2) + 3))p" | tr '\n' ' '

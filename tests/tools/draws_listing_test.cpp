@@ -14,30 +14,15 @@
 #include <vector>
 
 #include "draw_script.h"
+#include "rand_values.h"
 #include "random/random.h"
+#include "same_bits.h"
+#include "tools/text_lines.h"
 
 // The listing of the draws is the program's sequence as rand gives it, from
 // any start, each value written as a trace writes a draw.
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// rand's values number `first` on, `count` of them, stepped to by hand.
-std::vector<int> rand_values(std::uint64_t first, std::uint64_t count) {
-    std::srand(1);
-    for (std::uint64_t i = 0; i < first; ++i) (void)std::rand();
-    std::vector<int> values;
-    for (std::uint64_t i = 0; i < count; ++i) values.push_back(std::rand());
-    return values;
-}
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // From the start, around the copy's first block edge (256), where the
 // picture's draws begin (4056, after the scene's) and far on; from a

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2034  # ppm_start and png_start are read by name, as ${!start}
 # Which format render writes: --format in any case, else PNG for an output
-# named *.png in any case, else PPM. Each case reads the first bytes only,
+# named *.png in any case, else PPM (*.ppm, *.pnm, no extension; any other
+# extension needs --format, which usage.sh shows). Each case reads the first bytes only,
 # through a pipe or a named pipe (written directly, never replaced), and the
 # render then ends by SIGPIPE.
 set -uo pipefail
@@ -31,6 +32,9 @@ cases=(
     "-o @picture"             ppm
     "--format ppm -o @a.png"  ppm
     "-f png -o @a.ppm"        png
+    "-o @picture.pnm"         ppm
+    "-f png -o @a.jpg"        png
+    "-f ppm -o @frame.0001"   ppm
 )
 for ((k = 0; k < ${#cases[@]}; k += 2)); do
     options=${cases[k]} expected=${cases[k + 1]}

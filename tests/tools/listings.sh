@@ -126,6 +126,18 @@ check "reader gone: the reader got its lines" "$(wc -l < "$work/head")" 3
 check "reader gone: no message" "$(cat "$work/err")" ""
 
 # Both are listed in the companion's help.
+# The digests that docs/listing-formats.md gives of whole listings.
+documented=0
+while IFS='|' read -r arguments lines digest; do
+    documented=$((documented + 1))
+    read -r -a words <<< "$arguments"
+    run "${words[@]}"
+    check "$arguments: the documented line count" "$(wc -l < "$work/out")" "$lines"
+    check "$arguments: the documented SHA-256" "$(sha_of "$work/out")" "$digest"
+done < <(sed -nE 's/^\| `minipath-tools ([^`]*)` \| ([0-9]+) \| `([0-9a-f]{64})` \|$/\1|\2|\3/p' \
+    "$(dirname "$0")/../../docs/listing-formats.md")
+check "the documented digests: both read" "$documented" 2
+
 run --help
 check "--help: lists scene" "$(grep -cE '^  scene +Print the demonstration scene' "$work/out")" 1
 check "--help: lists draws" "$(grep -cE '^  draws +Print the program.s random sequence' "$work/out")" 1

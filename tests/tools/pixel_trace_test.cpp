@@ -12,6 +12,7 @@
 #include "demo_scene.h"
 #include "random/random.h"
 #include "render/pixel_sink.h"
+#include "tools/text_lines.h"
 
 // A trace runs the render loop up to one pixel and observes the radiance
 // estimate there, through the world that the render asks: its last line
@@ -42,13 +43,6 @@ public:
     void end() override {}
     std::vector<quantized_color> values;
 };
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 std::string trace_of(int x, int y, int sample, quantized_color* values = nullptr) {
     small_demonstration demo;

@@ -94,14 +94,14 @@ check "the demonstration's first pixel: its values, the trace's" \
 # Usage errors: one line saying what is wrong, the usage, status 2, nothing
 # listed.
 cases=(
-    "--from 31 0"                 "--from X: Value 31 not in range 0 to 30"
-    "--from 0 17"                 "--from Y: Value 17 not in range 0 to 16"
+    "--from 31 0"                 "--from X: '31' is not a whole number from 0 to 30"
+    "--from 0 17"                 "--from Y: '17' is not a whole number from 0 to 16"
     "--from -1 0"                 "--from: '-1' is not a whole number from 0 to 7679"
     "--from 0 x"                  "--from: 'x' is not a whole number from 0 to 7679"
     "--from 3"                    "--from: 2 required X Y missing"
     "--count 0"                   "--count: '0' is not a whole number from 1 to 33177600"
-    "--count 528"                 "--count: Value 528 not in range 1 to 527"
-    "--from 30 16 --count 2"      "--count: Value 2 not in range 1 to 1"
+    "--count 528"                 "--count: '528' is not a whole number from 1 to 527"
+    "--from 30 16 --count 2"      "--count: '2' is not a whole number from 1 to 1"
     "--count 2.5"                 "--count: '2.5' is not a whole number from 1 to 33177600"
     "5"                           "The following argument was not expected: 5"
 )

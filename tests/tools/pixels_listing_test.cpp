@@ -18,6 +18,7 @@
 #include "render/color.h"
 #include "render/pixel_sink.h"
 #include "same_bits.h"
+#include "tools/text_lines.h"
 
 // The listing of the pixels is the render itself, watched: each line holds
 // the average that the picture's sink is given and the values quantised
@@ -74,13 +75,6 @@ listed_pixel read_pixel(const std::string& line) {
     p.from_decimal = parsed(decimal);
     p.from_hex = parsed(hex);
     return p;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 const char* const header[] = {"minipath-pixels 1", "picture 31 17 samples-per-pixel 3 bounces 4"};

@@ -17,8 +17,10 @@
 #include "materials/metal.h"
 #include "random/random.h"
 #include "random/random_vectors.h"
+#include "same_bits.h"
 #include "scene/hittable_list.h"
 #include "scene/sphere.h"
+#include "tools/text_lines.h"
 
 // The listing of the scene tells a porter which draws made which object: its
 // lines must be the world's objects, in the world's order, bit for bit, and
@@ -26,13 +28,6 @@
 // taken out of order shows first at the object it makes.
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The listing made by `build`, from the sequence's first value.
 std::vector<std::string> listing_by(scene_builder build) {
@@ -70,11 +65,6 @@ double listed_double(const std::string& decimal, const std::string& hex) {
 }
 vec3 listed_vec3(const std::vector<std::string>& w) {
     return vec3(listed_double(w[0], w[1]), listed_double(w[2], w[3]), listed_double(w[4], w[5]));
-}
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool same_bits(const vec3& a, const vec3& b) {
-    return same_bits(a.x(), b.x()) && same_bits(a.y(), b.y()) && same_bits(a.z(), b.z());
 }
 
 // The draws "draws F C" that close a line.

@@ -69,10 +69,10 @@ check "--sample 7: its last line" "$(tail -n 1 "$work/sample.txt")" "$(tail -n 1
 
 usage="Usage: minipath-tools trace [OPTIONS] X Y"
 cases=(
-    "trace 1200 0"          "X: Value 1200 not in range 0 to 1199"
-    "trace 0 -1"            "Y: Value -1 not in range 0 to 674"
-    "trace 0 675"           "Y: Value 675 not in range 0 to 674"
-    "trace 5 5 --sample 50" "--sample: Value 50 not in range 0 to 49"
+    "trace 1200 0"          "X: '1200' is not a whole number from 0 to 1199"
+    "trace 0 -1"            "Y: '-1' is not a whole number from 0 to 674"
+    "trace 0 675"           "Y: '675' is not a whole number from 0 to 674"
+    "trace 5 5 --sample 50" "--sample: '50' is not a whole number from 0 to 49"
     "trace 5"               "Y is required"
     "trace 5 5 5"           "The following argument was not expected: 5"
 )

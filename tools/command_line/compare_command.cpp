@@ -65,21 +65,6 @@ std::optional<ppm_image> exact_picture(const picture_settings& settings, int thr
     return std::nullopt;
 }
 
-// The difference picture's format, from its name as render -o takes it:
-// PNG for a name ending in .png, PPM for one ending in .ppm, in any case;
-// nothing for any other.
-std::optional<image_format> diff_image_format(const std::string& name) {
-    if (format_for("", name) == image_format::png) return image_format::png;
-    static const std::string ppm = ".ppm";
-    if (name.size() < ppm.size()) return std::nullopt;
-    for (std::size_t k = 0; k < ppm.size(); ++k) {
-        const char c = name[name.size() - ppm.size() + k];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ppm[k])
-            return std::nullopt;
-    }
-    return image_format::ppm;
-}
-
 // Writes the difference picture whole or not at all, even when a stop
 // signal comes meanwhile: from here on SIGINT, SIGTERM and SIGPIPE are
 // noted rather than fatal, so that its temporary file is removed before the
@@ -96,7 +81,7 @@ bool write_difference_picture(const ppm_image& a, const ppm_image& b, const std:
     bool out_of_memory = false;
     try {
         const rgb_picture picture = make_difference_picture(a, b);
-        if (diff_image_format(path) == image_format::ppm)
+        if (format_named_by(path) == image_format::ppm)
             write_ppm_file(picture, path);
         else
             write_png_file(picture, path);
@@ -161,8 +146,9 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
     });
     compare
         .add_option("--diff-image", diff_image,
-                    "Write a picture of where they differ, PNG for a FILE ending in .png, raw PPM "
-                    "for .ppm: each differing pixel coloured by the size of its largest channel "
+                    "Write a picture of where they differ, its format from FILE's name as "
+                    "render -o takes it (PNG for .png, raw PPM for .ppm, .pnm or no extension; any "
+                    "other is refused): each differing pixel coloured by the size of its largest channel "
                     "difference, from blue (a step of 255) through cyan, green and orange to red "
                     "(more than half the scale), ringed in yellow 4 to 6 pixels out, the rest a "
                     "dimmed grey copy. Written whole or not at all.")
@@ -171,7 +157,8 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
             [](std::string& name) {
                 if (name == "-")
                     return std::string("- is not a file; standard output holds the report");
-                if (!diff_image_format(name)) return "'" + name + "' ends in neither .png nor .ppm";
+                if (!format_named_by(name))
+                    return "'" + name + "' is not a .ppm or .png name";
                 return std::string();
             },
             ""));

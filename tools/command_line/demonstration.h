@@ -13,7 +13,9 @@
 
 struct demonstration {
     explicit demonstration(const picture_settings& settings = picture_settings())
-        : materials(build_demo_scene(world)), cam(configured(settings)), accelerated(world) {}
+        : materials(build_demo_scene(world)),
+          cam(settings.configured_camera()),
+          accelerated(world) {}
     demonstration(const demonstration&) = delete;
     demonstration& operator=(const demonstration&) = delete;
 
@@ -21,12 +23,4 @@ struct demonstration {
     const demo_materials materials;
     camera cam;
     const sphere_grid accelerated;
-
-private:
-    static camera configured(const picture_settings& settings) {
-        camera c;
-        configure_demo_camera(c);
-        settings.apply_to(c);
-        return c;
-    }
 };

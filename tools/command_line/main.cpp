@@ -3,6 +3,8 @@
 // users expect beyond it (options, files, PNG, progress) comes here.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -50,6 +52,34 @@ void report_usage_error(const CLI::App& tools, const CLI::ParseError& error) {
               << " --help' for more information." << std::endl;
 }
 
+// CLI11's --help puts an option's description on the line below it where
+// the left column (the names, the value's type, "Excludes: ...") fills the
+// column's width. The column is made as wide as the widest left column of
+// the command and every subcommand, two spaces more, so that every
+// description starts beside its option, and at the same place in every
+// subcommand's help.
+void fit_help_columns(CLI::App& tools) {
+    const auto formatter = std::make_shared<CLI::Formatter>();
+    std::size_t widest = formatter->get_column_width();
+    const auto fit = [&formatter, &widest](const CLI::App& app) {
+        for (const CLI::Option* option : app.get_options()) {
+            const bool positional = !option->nonpositional();
+            const std::string left = formatter->make_option_name(option, positional) +
+                                     formatter->make_option_opts(option);
+            widest = std::max(widest, left.size() + 4);  // two spaces before it, two after
+        }
+    };
+    fit(tools);
+    const std::vector<CLI::App*> commands = tools.get_subcommands({});
+    for (const CLI::App* command : commands) {
+        fit(*command);
+        widest = std::max(widest, command->get_display_name(true).size() + 4);
+    }
+    formatter->column_width(widest);
+    tools.formatter(formatter);
+    for (CLI::App* command : commands) command->formatter(formatter);
+}
+
 int run_tools(int argc, char** argv) {
     CLI::App tools(
         "The companion of minipath: its demonstration picture with the options, formats and "
@@ -69,6 +99,7 @@ int run_tools(int argc, char** argv) {
     std::vector<std::pair<const CLI::App*, subcommand*>> added;
     added.reserve(commands.size());
     for (const auto& command : commands) added.emplace_back(&command->add_to(tools), command.get());
+    fit_help_columns(tools);
 
     try {
         tools.parse(argc, argv);

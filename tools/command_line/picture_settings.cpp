@@ -1,5 +1,6 @@
 #include "command_line/picture_settings.h"
 
+#include <CLI/CLI.hpp>
 #include <string>
 
 #include "command_line/whole_number.h"
@@ -61,9 +62,14 @@ void picture_settings::apply_to(camera& cam) const {
     cam.max_bounces = bounces;
 }
 
-camera picture_settings::initialized_camera() const {
+camera picture_settings::configured_camera() const {
     camera cam = demonstration_camera();
     apply_to(cam);
+    return cam;
+}
+
+camera picture_settings::initialized_camera() const {
+    camera cam = configured_camera();
     cam.initialize();
     return cam;
 }

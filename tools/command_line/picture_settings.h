@@ -6,10 +6,14 @@
 // as the camera derives it, and the rest of the camera (its view, its lens)
 // is the demonstration's always.
 
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "render/camera.h"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
 
 class picture_settings {
 public:
@@ -31,8 +35,10 @@ public:
     // Sets the camera's three settings from these.
     void apply_to(camera& cam) const;
 
-    // The demonstration's camera with these settings, initialised: its
-    // image_height is the picture's.
+    // The demonstration's camera with these settings, for a render to
+    // initialise; and the same camera initialised, whose image_height is
+    // the picture's.
+    camera configured_camera() const;
     camera initialized_camera() const;
 
     int width;

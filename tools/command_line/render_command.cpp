@@ -38,17 +38,13 @@ struct render_result {
     int stop_signal;  // nonzero: end the process by this signal
 };
 
-bool ends_with_png(const std::string& name) {
-    static const std::string extension = ".png";
-    if (name.size() < extension.size()) return false;
-    const std::size_t from = name.size() - extension.size();
-    for (std::size_t k = 0; k < extension.size(); ++k) {
-        const char c = name[from + k];
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != extension[k]) return false;
-    }
-    return true;
+std::string lower_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
+
+bool is_standard_output(const std::string& output) { return output.empty() || output == "-"; }
 
 progress_style style_for(bool plain_progress, bool quiet) {
     if (quiet) return progress_style::none;
@@ -138,7 +134,7 @@ render_result render_picture(const picture_settings& picture, const std::string&
     // The library's own progress text, which this command replaces.
     std::ostream discarded(nullptr);
 
-    const bool to_standard_output = output.empty() || output == "-";
+    const bool to_standard_output = is_standard_output(output);
     const std::string name = to_standard_output ? "standard output" : output;
     std::optional<output_file> file;
     try {
@@ -199,10 +195,21 @@ render_result render_picture(const picture_settings& picture, const std::string&
 
 }  // namespace
 
+std::optional<image_format> format_named_by(const std::string& output) {
+    const std::size_t slash = output.rfind('/');
+    const std::size_t part = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = output.rfind('.');
+    if (dot == std::string::npos || dot <= part) return image_format::ppm;
+    const std::string extension = lower_case(output.substr(dot + 1));
+    if (extension == "png") return image_format::png;
+    if (extension == "ppm" || extension == "pnm" || extension.empty()) return image_format::ppm;
+    return std::nullopt;
+}
+
 image_format format_for(const std::string& format_option, const std::string& output) {
     if (format_option == "png") return image_format::png;
     if (format_option == "ppm") return image_format::ppm;
-    return ends_with_png(output) ? image_format::png : image_format::ppm;
+    return format_named_by(output).value_or(image_format::ppm);
 }
 
 int cores_available() {
@@ -263,20 +270,40 @@ CLI::App& render_command::add_to(CLI::App& tools) {
                                              "minipath as PPM, or the same values as PNG; with "
                                              "--width, --samples-per-pixel or --bounces, the same "
                                              "scene's picture at those settings.");
-    render
-        .add_option(
-            "-o,--output", output,
-            "Write the picture to FILE instead of standard output (- is standard output). "
-            "The file is written whole or not at all: to a temporary file beside it, renamed "
-            "into place once complete.")
-        ->type_name("FILE");
-    render
-        .add_option(
-            "-f,--format", format,
-            "ppm: plain-text PPM, as minipath writes; png: 8-bit RGB PNG with the same values. "
-            "Default: png for a FILE ending in .png, else ppm.")
-        ->type_name("ppm|png")
-        ->transform(CLI::IsMember({"ppm", "png"}, CLI::ignore_case).description(""));
+    CLI::Option* output_option =
+        render
+            .add_option(
+                "-o,--output", output,
+                "Write the picture to FILE instead of standard output (- is standard output). "
+                "The file is written whole or not at all: to a temporary file beside it, renamed "
+                "into place once complete.")
+            ->type_name("FILE");
+    CLI::Option* format_option =
+        render
+            .add_option("-f,--format", format,
+                        "ppm: plain-text PPM, as minipath writes; png: 8-bit RGB PNG with the same "
+                        "values. Default: png for a FILE ending in .png, ppm for .ppm, .pnm or no "
+                        "extension; a FILE with any other extension needs --format. A PNG is not "
+                        "written to a terminal.")
+            ->type_name("ppm|png")
+            ->transform(CLI::IsMember({"ppm", "png"}, CLI::ignore_case).description(""));
+    // The output and its format are checked together once both are read, so
+    // that a name the format cannot come from is refused before any render.
+    render.callback([this, output_option, format_option] {
+        if (output_option->count() > 0 && output.empty())
+            throw CLI::ValidationError("--output",
+                                       "the name is empty: give a file, or - for standard output");
+        if (format_option->count() == 0 && !format_named_by(output))
+            throw CLI::ValidationError("--output", "'" + output +
+                                                       "' is not a .ppm or .png name: give "
+                                                       "--format ppm or png to write it as one");
+        // As compressors refuse to: binary bytes would garble the terminal.
+        if (format_for(format, output) == image_format::png && is_standard_output(output) &&
+            isatty(STDOUT_FILENO))
+            throw CLI::ValidationError("--format",
+                                       "a PNG is not written to a terminal: redirect "
+                                       "standard output, or give -o FILE");
+    });
     picture.add_to(render);
     CLI::Option* progress =
         render.add_flag("--progress", plain_progress,

@@ -3,6 +3,7 @@
 // minipath writes, as PPM or PNG, to standard output or safely to a file,
 // with progress on standard error, on as many threads as asked.
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -12,9 +13,16 @@
 
 enum class image_format { ppm, png };
 
+// The format that the output's name asks for, by its extension (what
+// follows the last dot of its last part, unless that dot begins the part),
+// in any case: PNG for ".png", PPM for ".ppm" and ".pnm", and PPM for a name
+// without one (standard output, a device, a pipe). Nothing for any other
+// extension, a format that render does not write.
+std::optional<image_format> format_named_by(const std::string& output);
+
 // The format given by --format ("ppm" or "png"), or, when none is given,
-// the one the output's name asks for: PNG for a name ending in ".png" in
-// any case, PPM for every other name and for standard output.
+// the one the output's name asks for, PPM where it asks for none that
+// render writes (the command line refuses such a name without --format).
 image_format format_for(const std::string& format_option, const std::string& output);
 
 // The cores that this process may run on: the CPUs of its affinity mask

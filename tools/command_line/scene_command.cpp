@@ -2,15 +2,17 @@
 
 #include <iostream>
 
+#include "command_line/format_documents.h"
 #include "listings/scene_listing.h"
 
 CLI::App& scene_command::add_to(CLI::App& tools) {
     CLI::App& scene = *tools.add_subcommand(
         "scene",
         "Print the demonstration scene as built, one object a line in the order the world holds "
-        "them (docs/listing-formats.md): its index, its cell of the grid, centre, radius and "
+        "them: its index, its cell of the grid, centre, radius and "
         "material, and the draws that made it; the cells left empty have lines of their own.");
-    scene.footer("Exit status: 0 done; 1 the scene could not be written; 2 a usage error.");
+    scene.footer("The format: " + format_document("listing-formats.md") +
+                 "\nExit status: 0 done; 1 the scene could not be written; 2 a usage error.");
     return scene;
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "files/watched_sink.h"
 #include "listings/listing_text.h"
 #include "random/random.h"
 #include "render/pixel_sink.h"
@@ -170,17 +171,34 @@ private:
     long long remaining;
 };
 
+// Tells the sink after it that the picture ends at row `rows`: the rows that
+// the progress counts are those up to the pixel's.
+class rows_up_to final : public pixel_sink {
+public:
+    rows_up_to(pixel_sink& writer, int rows) : inner(writer), last_row(rows) {}
+    void begin(int width, int) override { inner.begin(width, last_row); }
+    void pixel(const vec3& average) override { inner.pixel(average); }
+    void end() override { inner.end(); }
+
+private:
+    pixel_sink& inner;
+    int last_row;
+};
+
 }  // namespace
 
 quantized_color trace_pixel(camera& cam, const world_interface& world, int x, int y, int sample,
-                            std::ostream& out) {
+                            std::ostream& out, progress_meter& progress) {
     cam.initialize();
     stop_after stop(static_cast<long long>(y) * cam.image_width + x);
+    watched_sink watched(stop, progress);
+    rows_up_to shown(watched, y + 1);
     std::ostream discarded(nullptr);
     traced_samples samples(cam, world, x, y, sample);
     try {
-        render_loop(cam, samples, stop, discarded);
+        render_loop(cam, samples, shown, discarded);
     } catch (const reached_the_pixel&) {
+        progress.finish(progress_meter::clock::now());
     }
     samples.stop_logging();
 
@@ -191,4 +209,10 @@ quantized_color trace_pixel(camera& cam, const world_interface& world, int x, in
     out << "pixel " << x << ' ' << y << ' ' << stop.values.red << ' ' << stop.values.green << ' '
         << stop.values.blue << '\n';
     return stop.values;
+}
+
+quantized_color trace_pixel(camera& cam, const world_interface& world, int x, int y, int sample,
+                            std::ostream& out) {
+    progress_meter none(progress_style::none, out, cam.samples_per_pixel);
+    return trace_pixel(cam, world, x, y, sample, out, none);
 }

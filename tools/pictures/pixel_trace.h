@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include "command_line/progress_meter.h"
 #include "render/camera.h"
 #include "render/color.h"
 #include "scene/world_interface.h"
@@ -18,5 +19,14 @@
 // grid over it). The sequence must stand where the picture's first draw
 // does (after the scene's). Gives the pixel's values, which are the
 // picture's.
+//
+// `progress` is told how far the render has come towards the pixel: its
+// rows, up to the pixel's own, and closed once the pixel is reached. A stop
+// signal noted meanwhile (files/stop_signals.h) stops the render at the
+// next pixel with render_stopped, before anything is written to `out`.
+quantized_color trace_pixel(camera& cam, const world_interface& world, int x, int y, int sample,
+                            std::ostream& out, progress_meter& progress);
+
+// As above, without progress.
 quantized_color trace_pixel(camera& cam, const world_interface& world, int x, int y, int sample,
                             std::ostream& out);
