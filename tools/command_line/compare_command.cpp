@@ -145,20 +145,20 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
                                        "sets the exact picture, which B leaves out: give A alone");
     });
     compare
-        .add_option("--diff-image", diff_image,
-                    "Write a picture of where they differ, its format from FILE's name as "
-                    "render -o takes it (PNG for .png, raw PPM for .ppm, .pnm or no extension; any "
-                    "other is refused): each differing pixel coloured by the size of its largest channel "
-                    "difference, from blue (a step of 255) through cyan, green and orange to red "
-                    "(more than half the scale), ringed in yellow 4 to 6 pixels out, the rest a "
-                    "dimmed grey copy. Written whole or not at all.")
+        .add_option(
+            "--diff-image", diff_image,
+            "Write a picture of where they differ, its format from FILE's name as "
+            "render -o takes it (PNG for .png, raw PPM for .ppm, .pnm or no extension; any "
+            "other is refused): each differing pixel coloured by the size of its largest channel "
+            "difference, from blue (a step of 255) through cyan, green and orange to red "
+            "(more than half the scale), ringed in yellow 4 to 6 pixels out, the rest a "
+            "dimmed grey copy. Written whole or not at all.")
         ->type_name("FILE")
         ->check(CLI::Validator(
             [](std::string& name) {
                 if (name == "-")
                     return std::string("- is not a file; standard output holds the report");
-                if (!format_named_by(name))
-                    return "'" + name + "' is not a .ppm or .png name";
+                if (!format_named_by(name)) return "'" + name + "' is not a .ppm or .png name";
                 return std::string();
             },
             ""));
