@@ -1,7 +1,7 @@
-// The difference picture shows a single wrong pixel: bright red, in a
-// yellow ring 4 to 6 pixels out, over a dimmed grey copy of the picture;
-// values equal as fractions are not marked, and a ring at the picture's
-// edge is cut there.
+// The difference picture shows a single wrong pixel: in a bright colour
+// from the scale of its largest channel difference, in a yellow ring 4 to
+// 6 pixels out, over a dimmed grey copy of the picture; values equal as
+// fractions are not marked, and a ring at the picture's edge is cut there.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,9 @@ rgb at(const rgb_picture& picture, std::size_t x, std::size_t y) {
     return {picture.values[k], picture.values[k + 1], picture.values[k + 2]};
 }
 
-const rgb red{255, 0, 0};
+// The scale's colour for a difference of one step of 255, as in most cases
+// here.
+const rgb one_step{0, 128, 255};
 const rgb yellow{255, 255, 0};
 
 TEST(compare_difference_picture, grey_is_the_dimmed_mean_of_the_fractions) {
@@ -51,6 +53,45 @@ TEST(compare_difference_picture, grey_is_the_dimmed_mean_of_the_fractions) {
     }
 }
 
+TEST(compare_difference_picture, colours_a_difference_by_its_share_of_the_scale) {
+    const rgb blue{0, 128, 255}, cyan{0, 255, 255}, green{0, 255, 0}, orange{255, 128, 0},
+        red{255, 0, 0};
+    struct scale_case {
+        const char* label;
+        unsigned maxval_a, maxval_b;
+        std::vector<std::uint16_t> a, b;  // one pixel each
+        rgb colour;
+    };
+    const scale_case cases[] = {
+        // On 255, the steps' bounds: 1; 2 to 7; 8 to 31; 32 to 127; 128 to 255.
+        {"1 of 255", 255, 255, {1, 0, 0}, {0, 0, 0}, blue},
+        {"2 of 255", 255, 255, {0, 2, 0}, {0, 0, 0}, cyan},
+        {"7 of 255", 255, 255, {0, 0, 7}, {0, 0, 0}, cyan},
+        {"8 of 255", 255, 255, {8, 0, 0}, {0, 0, 0}, green},
+        {"31 of 255", 255, 255, {0, 31, 0}, {0, 0, 0}, green},
+        {"32 of 255", 255, 255, {32, 0, 0}, {0, 0, 0}, orange},
+        {"127 of 255", 255, 255, {127, 0, 0}, {0, 0, 0}, orange},
+        {"128 of 255", 255, 255, {128, 0, 0}, {0, 0, 0}, red},
+        {"255 of 255", 255, 255, {0, 0, 0}, {255, 0, 0}, red},
+        // The largest of the three channels decides.
+        {"1, 200 and 3 of 255", 255, 255, {1, 200, 3}, {0, 0, 0}, red},
+        // On 65535 the bounds are fractions of the scale: 1/128 is 511.98.
+        {"1 of 65535", 65535, 65535, {1, 0, 0}, {0, 0, 0}, blue},
+        {"511 of 65535", 65535, 65535, {511, 0, 0}, {0, 0, 0}, blue},
+        {"512 of 65535", 65535, 65535, {512, 0, 0}, {0, 0, 0}, cyan},
+        {"one step of 255 against 65535", 255, 65535, {1, 0, 0}, {0, 0, 0}, blue},
+        {"the whole of maxval 1", 1, 1, {1, 1, 1}, {0, 1, 1}, red},
+    };
+    for (const scale_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ppm_image a = filled(1, 1, c.maxval_a, 0);
+        a.samples = c.a;
+        ppm_image b = filled(1, 1, c.maxval_b, 0);
+        b.samples = c.b;
+        EXPECT_EQ(at(make_difference_picture(a, b), 0, 0), c.colour);
+    }
+}
+
 TEST(compare_difference_picture, marks_one_wrong_pixel_in_a_ring) {
     // White everywhere; pixel (7, 7) of 15 x 15 one step darker in green.
     const ppm_image a = filled(15, 15, 255, 255);
@@ -66,7 +107,7 @@ TEST(compare_difference_picture, marks_one_wrong_pixel_in_a_ring) {
         rgb colour;
     };
     const spot spots[] = {
-        {7, 7, red},
+        {7, 7, one_step},
         // Inside the ring, 1 to 3 away: the picture, so that the pixel stands alone.
         {8, 7, white_dimmed},
         {7, 4, white_dimmed},
@@ -92,15 +133,16 @@ TEST(compare_difference_picture, marks_one_wrong_pixel_in_a_ring) {
         SCOPED_TRACE("x=" + std::to_string(s.x) + " y=" + std::to_string(s.y));
         EXPECT_EQ(at(picture, s.x, s.y), s.colour);
     }
-    // The ring is 13 x 13 less the 7 x 7 within: 120 pixels, all else grey or red.
-    int yellows = 0, reds = 0;
+    // The ring is 13 x 13 less the 7 x 7 within: 120 pixels, all else grey
+    // or the one difference.
+    int yellows = 0, marked = 0;
     for (std::size_t y = 0; y < 15; ++y)
         for (std::size_t x = 0; x < 15; ++x) {
             yellows += at(picture, x, y) == yellow;
-            reds += at(picture, x, y) == red;
+            marked += at(picture, x, y) == one_step;
         }
     EXPECT_EQ(yellows, 13 * 13 - 7 * 7);
-    EXPECT_EQ(reds, 1);
+    EXPECT_EQ(marked, 1);
 }
 
 TEST(compare_difference_picture, rings_a_group_by_its_outline_and_never_covers_its_inside) {
@@ -123,8 +165,8 @@ TEST(compare_difference_picture, rings_a_group_by_its_outline_and_never_covers_i
         rgb colour;
     };
     const spot spots[] = {
-        {6, 8, red},
-        {11, 8, red},
+        {6, 8, one_step},
+        {11, 8, one_step},
         {10, 8, black_dimmed},  // 4 from (6, 8), 1 from (11, 8)
         {7, 8, black_dimmed},   // 1 from (6, 8), 4 from (11, 8)
         {8, 11, black_dimmed},  // 3 from both
@@ -135,9 +177,9 @@ TEST(compare_difference_picture, rings_a_group_by_its_outline_and_never_covers_i
         {0, 8, yellow},
         {17, 14, yellow},
         // The block: red through, outlined 4 to 6 beyond its edges.
-        {14, 2, red},
-        {16, 3, red},
-        {18, 4, red},
+        {14, 2, one_step},
+        {16, 3, one_step},
+        {18, 4, one_step},
         {16, 1, black_dimmed},
         {19, 3, black_dimmed},
         {21, 4, black_dimmed},
@@ -161,16 +203,16 @@ TEST(compare_difference_picture, cuts_the_ring_at_the_edges) {
     for (const std::size_t pixel : {0u, 2u, 3u, 5u}) b.samples[3 * pixel] = 1;
     const rgb_picture picture = make_difference_picture(a, b);
     ASSERT_EQ(picture.values.size(), 3u * 6u);
-    EXPECT_EQ(at(picture, 0, 0), red);
+    EXPECT_EQ(at(picture, 0, 0), one_step);
     EXPECT_EQ(at(picture, 1, 0), (rgb{16, 16, 16}));
-    EXPECT_EQ(at(picture, 2, 1), red);
+    EXPECT_EQ(at(picture, 2, 1), one_step);
 
     // A wrong pixel in a corner of a larger one: its ring runs on inside.
     const ppm_image c = filled(9, 8, 255, 0);
     ppm_image d = c;
     d.samples[d.first_sample(8, 7)] = 1;
     const rgb_picture cornered = make_difference_picture(c, d);
-    EXPECT_EQ(at(cornered, 8, 7), red);
+    EXPECT_EQ(at(cornered, 8, 7), one_step);
     EXPECT_EQ(at(cornered, 4, 7), yellow);
     EXPECT_EQ(at(cornered, 8, 1), yellow);
     EXPECT_EQ(at(cornered, 2, 1), yellow);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # compare with one picture renders the exact picture in memory: minipath's
 # own output is identical to it, in plain text, as raw bytes and at 16 bits
-# (netpbm's conversions); and a copy with one value planted one step off is
-# different at that pixel alone, with the difference picture marking it.
-# The three comparisons run at once. minipath's picture is the one that
+# (netpbm's conversions), and as PNG against the picture rendered on one
+# thread; and a copy with one value planted one step off is different at
+# that pixel alone, with the difference picture marking it. The four
+# comparisons run at once. minipath's picture is the one that
 # executable.full_render left (PICTURE).
 set -uo pipefail
 usage="usage: compare_full.sh path/to/minipath-tools path/to/minipath PICTURE"
@@ -11,7 +12,7 @@ tools=${1:?$usage}
 picture=${3:?$usage}
 source "$(dirname "$0")/common.sh"
 
-for program in pamtopnm pamdepth pngtopnm pnmtoplainpnm; do
+for program in pamtopnm pamdepth pngtopnm pnmtoplainpnm pnmtopng; do
     command -v "$program" > /dev/null || { echo "skipped: $program (Debian: netpbm) is not installed"; exit 77; }
 done
 
@@ -26,12 +27,15 @@ planted=$((green == 255 ? 254 : green + 1))
 awk -v line="$line" -v value="$red $planted $blue" 'NR == line { print value; next } { print }' \
     "$work/minipath.ppm" > "$work/planted.ppm"
 pamdepth 65535 "$work/minipath.ppm" | pamtopnm > "$work/minipath_16.ppm"
+pnmtopng "$work/minipath.ppm" > "$work/minipath.png"
 
 declare -A pid status_of
 "$tools" compare "$work/minipath.ppm" > "$work/plain.out" 2> "$work/plain.err" &
 pid[plain]=$!
 "$tools" compare - < "$work/minipath_16.ppm" > "$work/wide.out" 2> "$work/wide.err" &
 pid[wide]=$!
+"$tools" compare "$work/minipath.png" --threads 1 > "$work/png.out" 2> "$work/png.err" &
+pid[png]=$!
 "$tools" compare "$work/planted.ppm" --diff-image "$work/planted.png" > "$work/planted.out" 2> "$work/planted.err" &
 pid[planted]=$!
 for run in "${!pid[@]}"; do
@@ -45,17 +49,28 @@ check "minipath's picture: identical" "$(cat "$work/plain.out")" identical
 check "minipath's picture: nothing on standard error" "$(cat "$work/plain.err")" ""
 check "at 16 bits, raw, on standard input: status" "${status_of[wide]}" 0
 check "at 16 bits, raw, on standard input: identical" "$(cat "$work/wide.out")" identical
+check "as PNG, on one thread: status" "${status_of[png]}" 0
+check "as PNG, on one thread: identical" "$(cat "$work/png.out")" identical
 
 # One value of 2430000 off by one: 10 log10(255^2 x 2430000) dB.
 psnr=$(awk 'BEGIN { printf "%.2f", 10 * log(255 * 255 * 2430000) / log(10) }')
 check "planted fault: status" "${status_of[planted]}" 1
-check "planted fault: report" "$(cat "$work/planted.out")" "different: 1 pixels
+check "planted fault: report" "$(cat "$work/planted.out")" "different: 1 pixel
 first difference: x=600 y=300 A=($red $planted $blue) B=($red $green $blue)
-largest channel difference: 1 of 255, at x=600 y=300 (green)
-PSNR: $psnr dB"
+largest channel difference: 1 of 255 (0.39%), at x=600 y=300 (green)
+PSNR: $psnr dB
+channel differences by size (of 255):
+  1        1
+  2-3      0
+  4-7      0
+  8-15     0
+  16-31    0
+  32-63    0
+  64-127   0
+  128-255  0"
 check "planted fault: nothing on standard error" "$(cat "$work/planted.err")" ""
-check "planted fault: one red pixel in the difference picture" \
+check "planted fault: one pixel of one step in the difference picture" \
     "$(pngtopnm "$work/planted.png" | pnmtoplainpnm | tail -n +4 | tr -s ' \n' '\n' | grep . | paste -d' ' - - - |
-        grep -n '^255 0 0$')" "$((300 * 1200 + 600 + 1)):255 0 0"
+        grep -nE '^(0 128 255|0 255 255|0 255 0|255 128 0|255 0 0)$')" "$((300 * 1200 + 600 + 1)):0 128 255"
 
 exit $((failures > 0))

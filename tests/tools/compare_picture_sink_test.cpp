@@ -1,6 +1,6 @@
 // The picture that compare renders in memory keeps the values that the PPM
 // writer writes for the same colours, every quantisation edge included, in
-// the render's order.
+// the render's order; and it is the same picture on every thread count.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pictures/exact_picture.h"
+#include "random/random.h"
 #include "render/ppm_writer.h"
 
 namespace {
@@ -78,6 +79,28 @@ TEST(compare_picture_sink, holds_the_render_to_the_size_it_gave) {
     EXPECT_THROW(kept.pixel(vec3(0, 0, 0)), std::logic_error);
     kept.end();
     EXPECT_EQ(kept.picture().samples.size(), 3u);
+}
+
+TEST(compare_exact_picture, is_the_same_on_every_thread_count) {
+    picture_settings settings;
+    settings.width = 48;
+    settings.samples_per_pixel = 3;
+    settings.bounces = 6;
+    std::ostringstream progress;
+    restart_random_sequence();
+    const ppm_image one = render_exact_picture(settings, 1, progress_style::none, progress);
+    ASSERT_EQ(one.width, 48u);
+    ASSERT_EQ(one.height, 27u);
+    for (const int threads : {2, 3, 8}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        restart_random_sequence();
+        const ppm_image image =
+            render_exact_picture(settings, threads, progress_style::none, progress);
+        EXPECT_EQ(image.width, one.width);
+        EXPECT_EQ(image.height, one.height);
+        EXPECT_TRUE(image.samples == one.samples);
+    }
+    EXPECT_EQ(progress.str(), "");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "command_line/subcommand.h"
 #include "command_line/trace_command.h"
 #include "failing_allocations.h"
+#include "pictures/png_file.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -83,41 +84,51 @@ class compare_out_of_memory : public scratch_folder,
                               public ::testing::WithParamInterface<failing> {};
 
 TEST_P(compare_out_of_memory, fails_in_one_line_with_status_2_and_leaves_no_file) {
-    // Two small pictures, one pixel apart.
+    // Two small pictures, one pixel apart; the first as a PNG too, whose
+    // libpng structures must go however its read ends.
     std::string values(3 * 40 * 30, '\x20');
     const std::string header = "P6\n40 30\n255\n";
     write_file(path("a.ppm"), header + values);
+    rgb_picture png;
+    png.width = 40;
+    png.height = 30;
+    png.values.assign(values.begin(), values.end());
+    write_png_file(png, path("a.png"));
     values[3 * (40 * 12 + 17)] = '\x70';
     write_file(path("b.ppm"), header + values);
-    const std::vector<std::string> arguments = {"compare", path("a.ppm"), path("b.ppm"),
-                                                "--diff-image", path("where.png")};
-    const std::set<std::string> inputs = {"a.ppm", "b.ppm"};
+    const std::set<std::string> inputs = {"a.ppm", "a.png", "b.ppm"};
 
-    long long failures = 0;
-    for (long long n = 0;; ++n) {
-        ASSERT_LT(n, 1000000) << "the run never got through";
-        const outcome run = run_failing<compare_command>(arguments, GetParam(), n);
-        if (run.failed == 0) {
-            // Past the last allocation: the run as it is without failures.
-            EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err, "");
-            EXPECT_EQ(names(), (std::set<std::string>{"a.ppm", "b.ppm", "where.png"}));
-            break;
+    for (const char* first : {"a.ppm", "a.png"}) {
+        SCOPED_TRACE(first);
+        const std::vector<std::string> arguments = {"compare", path(first), path("b.ppm"),
+                                                    "--diff-image", path("where.png")};
+        long long failures = 0;
+        for (long long n = 0;; ++n) {
+            ASSERT_LT(n, 1000000) << "the run never got through";
+            const outcome run = run_failing<compare_command>(arguments, GetParam(), n);
+            if (run.failed == 0) {
+                // Past the last allocation: the run as it is without failures.
+                EXPECT_EQ(run.status, 1);
+                EXPECT_EQ(run.err, "");
+                EXPECT_EQ(names(), (std::set<std::string>{"a.ppm", "a.png", "b.ppm", "where.png"}));
+                break;
+            }
+            ++failures;
+            if (run.status == 1 && GetParam() == failing::n_alone) {
+                // A failure that the library recovers from (a sort falls back
+                // to less memory): then the whole picture.
+                EXPECT_EQ(run.err, "") << "allocation " << n;
+                EXPECT_EQ(names().count("where.png"), 1u) << "allocation " << n;
+                std::filesystem::remove(path("where.png"));
+                continue;
+            }
+            EXPECT_EQ(run.status, 2) << "allocation " << n << ": " << run.err;
+            EXPECT_TRUE(is_one_line(run.err)) << "allocation " << n << ": " << run.err;
+            EXPECT_EQ(names(), inputs) << "allocation " << n << ": " << run.err;
         }
-        ++failures;
-        if (run.status == 1 && GetParam() == failing::n_alone) {
-            // A failure that the library recovers from (a sort falls back
-            // to less memory): then the whole picture.
-            EXPECT_EQ(run.err, "") << "allocation " << n;
-            EXPECT_EQ(names().count("where.png"), 1u) << "allocation " << n;
-            std::filesystem::remove(path("where.png"));
-            continue;
-        }
-        EXPECT_EQ(run.status, 2) << "allocation " << n << ": " << run.err;
-        EXPECT_TRUE(is_one_line(run.err)) << "allocation " << n << ": " << run.err;
-        EXPECT_EQ(names(), inputs) << "allocation " << n << ": " << run.err;
+        EXPECT_GT(failures, 0);
+        std::filesystem::remove(path("where.png"));
     }
-    EXPECT_GT(failures, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, compare_out_of_memory,

@@ -52,7 +52,7 @@ check "compare at another width: report" "$out" "different: size 31x17 vs 32x18"
 sed '$ s/^[0-9]*/0/' "$work/small.ppm" > "$work/changed.ppm"
 compare "$work/changed.ppm" "${settings[@]}"
 check "compare, one pixel changed: status" "$status" 1
-check "compare, one pixel changed: count" "$(head -n 1 <<< "$out")" "different: 1 pixels"
+check "compare, one pixel changed: count" "$(head -n 1 <<< "$out")" "different: 1 pixel"
 check "compare, one pixel changed: where" "$(sed -n 2p <<< "$out" | cut -d' ' -f3,4)" "x=30 y=16"
 
 # PNG at the settings holds the same values.

@@ -8,16 +8,21 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <system_error>
 
 #include "command_line/picture_settings.h"
 #include "command_line/progress_meter.h"
+#include "command_line/render_command.h"
+#include "command_line/whole_number.h"
 #include "files/file_source.h"
 #include "files/stop_signals.h"
 #include "pictures/difference_picture.h"
 #include "pictures/exact_picture.h"
 #include "pictures/image_compare.h"
+#include "pictures/picture_error.h"
+#include "pictures/picture_reader.h"
 #include "pictures/png_file.h"
-#include "pictures/ppm_reader.h"
+#include "pictures/ppm_file.h"
 #include "render/output_error.h"
 
 namespace {
@@ -32,11 +37,11 @@ const char* name_of(const std::string& path) {
 }
 
 // The picture in `path`, or nothing once the reason is on standard error.
-std::optional<ppm_image> read_picture(const std::string& path) {
+std::optional<ppm_image> read_named_picture(const std::string& path) {
     try {
         file_source source(path);
-        return read_ppm(source);
-    } catch (const ppm_error& error) {
+        return read_picture(source);
+    } catch (const picture_error& error) {
         std::cerr << program << name_of(path) << ": " << error.what() << std::endl;
     } catch (const std::bad_alloc&) {
         std::cerr << program << name_of(path) << ": not enough memory for the picture" << std::endl;
@@ -44,11 +49,20 @@ std::optional<ppm_image> read_picture(const std::string& path) {
     return std::nullopt;
 }
 
-ppm_image exact_picture(const picture_settings& settings) {
+// The exact picture, or nothing once the reason is on standard error.
+std::optional<ppm_image> exact_picture(const picture_settings& settings, int threads) {
     // The render may take seconds: a terminal is shown how far it has come.
     const progress_style style =
         isatty(STDERR_FILENO) ? progress_style::live_line : progress_style::none;
-    return render_exact_picture(settings, style, std::cerr);
+    try {
+        return render_exact_picture(settings, threads_for(threads), style, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << program << "not enough memory for the exact picture" << std::endl;
+    } catch (const std::system_error& error) {
+        std::cerr << program << "cannot start the render's threads: " << error.code().message()
+                  << std::endl;
+    }
+    return std::nullopt;
 }
 
 // Writes the difference picture whole or not at all, even when a stop
@@ -66,7 +80,11 @@ bool write_difference_picture(const ppm_image& a, const ppm_image& b, const std:
     std::optional<output_error> failure;
     bool out_of_memory = false;
     try {
-        write_png_file(make_difference_picture(a, b), path);
+        const rgb_picture picture = make_difference_picture(a, b);
+        if (format_named_by(path) == image_format::ppm)
+            write_ppm_file(picture, path);
+        else
+            write_png_file(picture, path);
     } catch (const output_error& error) {
         failure = error;  // shares the message, allocates nothing
     } catch (const std::bad_alloc&) {
@@ -92,10 +110,14 @@ bool write_difference_picture(const ppm_image& a, const ppm_image& b, const std:
 }  // namespace
 
 CLI::App& compare_command::add_to(CLI::App& tools) {
-    CLI::App& compare = *tools.add_subcommand("compare",
-                                              "Compare two PPM pictures (P3 or P6, any maxval), or "
-                                              "one with the exact demonstration picture.");
-    compare.add_option("A", first, "The picture to check; - is standard input.")
+    CLI::App& compare = *tools.add_subcommand(
+        "compare",
+        "Compare two pictures, each PPM (P3 or P6, any maxval) or PNG (8 or 16 bits), or one with "
+        "the exact demonstration picture.");
+    compare
+        .add_option("A", first,
+                    "The picture to check; - is standard input. PPM or PNG, as its first bytes "
+                    "say, whatever its name.")
         ->required()
         ->type_name("FILE");
     compare
@@ -105,30 +127,54 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
                     "the settings below.")
         ->type_name("FILE");
     picture.add_to(compare);
+    CLI::Option* const threads_option =
+        compare
+            .add_option("--threads", threads,
+                        "Render the exact picture on N threads, as render does; 0, the default, is "
+                        "one for each core that this process may run on, up to " +
+                            std::to_string(max_render_threads) +
+                            ". Every N gives the same picture.")
+            ->type_name("N")
+            ->check(whole_number_from(0, max_render_threads));
     // The settings are those of the exact picture, which two files leave out.
-    compare.callback([this] {
-        const std::string setting = picture.first_given();
+    compare.callback([this, threads_option] {
+        std::string setting = picture.first_given();
+        if (setting.empty() && threads_option->count() > 0) setting = threads_option->get_name();
         if (!second.empty() && !setting.empty())
             throw CLI::ValidationError(setting,
                                        "sets the exact picture, which B leaves out: give A alone");
     });
     compare
-        .add_option("--diff-image", diff_image,
-                    "Write a PNG of where they differ: differing pixels bright red, ringed in "
-                    "yellow 4 to 6 "
-                    "pixels out, the rest a dimmed grey copy. Written whole or not at all.")
-        ->type_name("FILE.png");
+        .add_option(
+            "--diff-image", diff_image,
+            "Write a picture of where they differ, its format from FILE's name as "
+            "render -o takes it (PNG for .png, raw PPM for .ppm, .pnm or no extension; any "
+            "other is refused): each differing pixel coloured by the size of its largest channel "
+            "difference, from blue (a step of 255) through cyan, green and orange to red "
+            "(more than half the scale), ringed in yellow 4 to 6 pixels out, the rest a "
+            "dimmed grey copy. Written whole or not at all.")
+        ->type_name("FILE")
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                if (name == "-")
+                    return std::string("- is not a file; standard output holds the report");
+                if (!format_named_by(name)) return "'" + name + "' is not a .ppm or .png name";
+                return std::string();
+            },
+            ""));
     compare.footer(
         "Prints \"identical\"; or \"different: size WxH vs WxH\"; or \"different: N pixels\", the "
-        "first "
-        "differing pixel (x from the left, y from the top) with both values, the largest channel "
-        "difference and the PSNR. Values compare as fractions of their maxval, exactly; "
-        "differences "
-        "are on the scale of the maxvals' least common multiple (the maxval itself, where the two "
-        "have the same). "
+        "first differing pixel (x from the left, y from the top) with both values, the largest "
+        "channel difference (of the scale, and in per cent), the PSNR and a histogram of the "
+        "differing channels by the size of their difference (1, 2-3, 4-7, ...). Values compare "
+        "as fractions of their maxval, exactly; differences are on the scale of the maxvals' "
+        "least common multiple (the maxval itself, where the two have the same). A PNG's maxval "
+        "is 65535 at 16 bits, else 255; a palette or grey is read as the RGB it stands for, and "
+        "alpha is left out. Without B, the size is checked before the render: a picture of "
+        "another size is different at once. "
         "Exit status: 0 identical, 1 different, 2 trouble (a file that cannot be read or is not a "
-        "PPM picture, a difference picture that cannot be written, a usage error); 130 interrupted "
-        "(SIGINT), 143 terminated (SIGTERM).");
+        "PPM or PNG picture, a difference picture that cannot be written, a usage error); 130 "
+        "interrupted (SIGINT), 143 terminated (SIGTERM).");
     return compare;
 }
 
@@ -138,46 +184,52 @@ int compare_command::run() {
                   << std::endl;
         return trouble;
     }
-    if (diff_image == "-") {
-        std::cerr << program << "--diff-image: - is not a file; standard output holds the report"
-                  << std::endl;
-        return trouble;
-    }
 
-    std::optional<ppm_image> a = read_picture(first);
+    const std::optional<ppm_image> a = read_named_picture(first);
     if (!a) return trouble;
     std::optional<ppm_image> b;
     if (second.empty()) {
-        try {
-            b = exact_picture(picture);
-        } catch (const std::bad_alloc&) {
-            std::cerr << program << "not enough memory for the exact picture" << std::endl;
-            return trouble;
-        }
+        // The exact picture's size is known before it is rendered: a
+        // picture of another size needs no render to be found different.
+        const camera cam = picture.initialized_camera();
+        const auto width = static_cast<std::size_t>(cam.image_width);
+        const auto height = static_cast<std::size_t>(cam.image_height);
+        if (a->width != width || a->height != height)
+            return report_sizes_differ(a->width, a->height, width, height);
+        b = exact_picture(picture, threads);
     } else {
-        b = read_picture(second);
+        b = read_named_picture(second);
     }
     if (!b) return trouble;
+    if (a->width != b->width || a->height != b->height)
+        return report_sizes_differ(a->width, a->height, b->width, b->height);
 
     const image_comparison result = compare_images(*a, *b);
     write_comparison(std::cout, result, *a, *b);
-    int outcome = result.same_size && result.differing_pixels == 0 ? identical : different;
-    // The report is out before the difference picture is made.
+    int outcome = result.differing_pixels == 0 ? identical : different;
+    if (!report_written()) outcome = trouble;
+    if (diff_image.empty()) return outcome;
+    if (!write_difference_picture(*a, *b, diff_image)) outcome = trouble;
+    return outcome;
+}
+
+// The report is out before any difference picture is made.
+bool compare_command::report_written() const {
     errno = 0;
     std::cout.flush();
-    if (!std::cout) {
-        std::cerr << program << "cannot write to standard output"
-                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string())
-                  << std::endl;
-        outcome = trouble;
-    }
+    if (std::cout) return true;
+    std::cerr << program << "cannot write to standard output"
+              << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string())
+              << std::endl;
+    return false;
+}
 
-    if (diff_image.empty()) return outcome;
-    if (!result.same_size) {
+int compare_command::report_sizes_differ(std::size_t width_a, std::size_t height_a,
+                                         std::size_t width_b, std::size_t height_b) const {
+    write_size_difference(std::cout, width_a, height_a, width_b, height_b);
+    const int outcome = report_written() ? different : trouble;
+    if (!diff_image.empty())
         std::cerr << program << diff_image << " is not written: the pictures' sizes differ"
                   << std::endl;
-        return outcome;
-    }
-    if (!write_difference_picture(*a, *b, diff_image)) outcome = trouble;
     return outcome;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// `minipath-tools compare A [B]`: whether two PPM pictures are the same and,
-// where they are not, where they first differ and by how much; without B,
-// A is compared with the exact demonstration picture, rendered in memory at
-// the settings given (the demonstration's by default).
+// `minipath-tools compare A [B]`: whether two pictures, PPM or PNG, are the
+// same and, where they are not, where they first differ and by how much;
+// without B, A is compared with the exact demonstration picture, rendered
+// in memory at the settings given (the demonstration's by default) on as
+// many threads as asked, once A's size is known to be the picture's.
 // Exit status as cmp's: 0 identical, 1 different, 2 trouble.
 
+#include <cstddef>
 #include <string>
 
 #include "command_line/picture_settings.h"
@@ -17,7 +19,16 @@ public:
     int failure_status() const override { return 2; }
 
 private:
+    // Flushes the report; false, once that is said on standard error, when
+    // standard output did not take it.
+    bool report_written() const;
+    // Reports pictures of different sizes, and that no difference picture
+    // is written; gives the status.
+    int report_sizes_differ(std::size_t width_a, std::size_t height_a, std::size_t width_b,
+                            std::size_t height_b) const;
+
     picture_settings picture;  // of the exact picture
+    int threads = 0;           // for the exact picture; 0: cores_available()
     std::string first;         // A; "-" is standard input
     std::string second;        // B; empty: the exact picture
     std::string diff_image;    // empty: none

@@ -33,11 +33,6 @@ namespace {
 
 constexpr const char* program = "minipath-tools: ";
 
-// The most threads that --threads takes, and the most that its default
-// gives. More would find no work: the helpers work at most a few hundred
-// pixels ahead of the main thread.
-constexpr int max_threads = 1024;
-
 struct render_result {
     int status;
     int stop_signal;  // nonzero: end the process by this signal
@@ -234,6 +229,10 @@ int cores_available() {
     return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1U));
 }
 
+int threads_for(int option) {
+    return option == 0 ? std::min(cores_available(), max_render_threads) : option;
+}
+
 void write_stats(std::ostream& out, const parallel_stats& stats, int threads,
                  int samples_per_pixel) {
     char line[160];
@@ -316,10 +315,10 @@ CLI::App& render_command::add_to(CLI::App& tools) {
             "--threads", threads,
             "Trace on N threads, the main one included; 0, the default, is one for each core "
             "that this process may run on (its CPU affinity, as taskset sets it), up to " +
-                std::to_string(max_threads) +
+                std::to_string(max_render_threads) +
                 ". 1 renders as minipath does, on one thread. Every N writes the same bytes.")
         ->type_name("N")
-        ->check(whole_number_from(0, max_threads));
+        ->check(whole_number_from(0, max_render_threads));
     render.add_flag(
         "--stats", stats,
         "Once the picture is done, print on standard error how the threads shared the work: the "
@@ -338,9 +337,9 @@ CLI::App& render_command::add_to(CLI::App& tools) {
 
 int render_command::run() {
     install_stop_signals();
-    const int tracing = threads == 0 ? std::min(cores_available(), max_threads) : threads;
-    const render_result result = render_picture(picture, output, format_for(format, output),
-                                                style_for(plain_progress, quiet), tracing, stats);
+    const render_result result =
+        render_picture(picture, output, format_for(format, output),
+                       style_for(plain_progress, quiet), threads_for(threads), stats);
     // Every file and object of the render is gone by now.
     if (result.stop_signal != 0) end_by_signal(result.stop_signal);
     return result.status;

@@ -29,6 +29,15 @@ image_format format_for(const std::string& format_option, const std::string& out
 // (as taskset or a container's cpuset leaves it), not all the machine's.
 int cores_available();
 
+// The most threads that --threads takes, and the most that its default
+// gives. More would find no work: the helpers work at most a few hundred
+// pixels ahead of the main thread.
+constexpr int max_render_threads = 1024;
+
+// The threads that --threads N asks for: N itself, or for 0 one for each
+// core that this process may run on, up to max_render_threads.
+int threads_for(int option);
+
 // What --stats prints once the picture is done, a figure a line: how many
 // threads traced, and, with helpers, how much of their work the main thread
 // took and what taking it cost.

@@ -1,6 +1,6 @@
 #pragma once
-// Where the PPM reader's bytes come from: a file, standard input, or bytes
-// already in memory (the tests and the fuzz target). The reader asks for
+// Where a picture reader's bytes come from: a file, standard input, or bytes
+// already in memory (the tests and the fuzz target). The readers ask for
 // them a buffer at a time, so that nothing but what arrives is held.
 
 #include <algorithm>
@@ -14,7 +14,7 @@ public:
     virtual ~byte_source() = default;
 
     // Up to `most` bytes into `into`; 0 only at the end of the input. Throws
-    // ppm_error (pictures/ppm_reader.h) when the input cannot be read.
+    // picture_error (pictures/picture_error.h) when the input cannot be read.
     virtual std::size_t read(unsigned char* into, std::size_t most) = 0;
 
     // How many bytes the whole input holds, where that is known before it is

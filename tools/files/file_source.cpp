@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pictures/ppm_reader.h"
+#include "pictures/picture_error.h"
 
 namespace {
 
 [[noreturn]] void fail(const char* what, int error_number) {
-    throw ppm_error(std::string(what) + ": " + std::strerror(error_number));
+    throw picture_error(std::string(what) + ": " + std::strerror(error_number));
 }
 
 }  // namespace

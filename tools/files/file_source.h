@@ -12,7 +12,7 @@
 
 class file_source final : public byte_source {
 public:
-    // Throws ppm_error ("cannot open: <cause>") when the file cannot be opened.
+    // Throws picture_error ("cannot open: <cause>") when the file cannot be opened.
     explicit file_source(const std::string& path);
     ~file_source() override;
 

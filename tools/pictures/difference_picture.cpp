@@ -11,6 +11,13 @@ std::uint8_t dimmed_grey(std::uint64_t red, std::uint64_t green, std::uint64_t b
     return static_cast<std::uint8_t>(16 + brightness / 3);
 }
 
+const difference_step& step_of(std::uint64_t difference, std::uint64_t full) {
+    // difference / full <= upto / 128, in integers: both are below 2^32.
+    for (const difference_step& step : difference_scale)
+        if (128 * difference <= step.upto_128ths * full) return step;
+    return difference_scale[difference_steps - 1];
+}
+
 namespace {
 
 // Every pixel within `reach` of a marked one, counted along rows and columns
@@ -63,7 +70,11 @@ rgb_picture make_difference_picture(const ppm_image& a, const ppm_image& b) {
     for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
         std::uint8_t* const out = &picture.values[3 * pixel];
         if (differs[pixel]) {
-            std::copy(difference_red, difference_red + 3, out);
+            std::uint64_t largest = 0;
+            for (std::size_t k = 3 * pixel; k < 3 * pixel + 3; ++k)
+                largest = std::max(largest, scaled_difference(scale, a.samples[k], b.samples[k]));
+            const std::uint8_t* const colour = step_of(largest, scale.full).colour;
+            std::copy(colour, colour + 3, out);
         } else if (wide[pixel] && !near[pixel]) {
             std::copy(difference_ring, difference_ring + 3, out);
         } else {

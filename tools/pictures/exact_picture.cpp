@@ -7,6 +7,7 @@
 #include "command_line/demonstration.h"
 #include "files/watched_sink.h"
 #include "render/color.h"
+#include "render/parallel_render.h"
 
 void picture_sink::begin(int width, int height) {
     if (width < 1 || height < 1) throw std::logic_error("picture_sink: a picture without pixels");
@@ -30,7 +31,7 @@ void picture_sink::end() {
         throw std::logic_error("picture_sink: the picture ended before its last pixel");
 }
 
-ppm_image render_exact_picture(const picture_settings& settings, progress_style style,
+ppm_image render_exact_picture(const picture_settings& settings, int threads, progress_style style,
                                std::ostream& progress) {
     demonstration demo(settings);
     progress_meter meter(style, progress, demo.cam.samples_per_pixel);
@@ -38,6 +39,8 @@ ppm_image render_exact_picture(const picture_settings& settings, progress_style 
     watched_sink watched(kept, meter);
     // The library's own progress text, which the meter replaces.
     std::ostream discarded(nullptr);
-    demo.cam.render(demo.accelerated, watched, discarded);
+    parallel_settings parallel;
+    parallel.threads = threads;
+    render_in_parallel(demo.cam, demo.accelerated, watched, discarded, parallel);
     return kept.take();
 }

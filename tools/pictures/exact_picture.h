@@ -27,8 +27,9 @@ private:
 };
 
 // Renders the picture as minipath does, the scene's draws first, at
-// `settings` (a default picture_settings is the demonstration's), with its progress in `style`
-// on `progress`. At the demonstration's settings, about as long as minipath
-// takes.
-ppm_image render_exact_picture(const picture_settings& settings, progress_style style,
+// `settings` (a default picture_settings is the demonstration's), on
+// `threads` threads (1: minipath's own loop; every count gives the same
+// picture), with its progress in `style` on `progress`. At the
+// demonstration's settings on one thread, about as long as minipath takes.
+ppm_image render_exact_picture(const picture_settings& settings, int threads, progress_style style,
                                std::ostream& progress);

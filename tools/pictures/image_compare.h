@@ -10,9 +10,11 @@
 // is L, full intensity on that scale: 10 log10(L^2 / MSE), the mean taken
 // over every channel of every pixel.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "pictures/ppm_image.h"
 
@@ -36,6 +38,10 @@ inline std::uint64_t scaled_difference(const common_scale& scale, std::uint16_t 
 bool pixel_differs(const ppm_image& a, const ppm_image& b, const common_scale& scale,
                    std::size_t pixel);
 
+// The histogram's buckets: bucket k holds the channel differences from 2^k
+// to 2^(k+1) - 1 on the common scale, which is below 2^32.
+constexpr int difference_buckets = 32;
+
 struct image_comparison {
     bool same_size = true;
     std::uint64_t differing_pixels = 0;
@@ -47,16 +53,38 @@ struct image_comparison {
     int largest_channel =
         0;  // 0 red, 1 green, 2 blue; the first in the file's order where it is largest
     double psnr_db = 0;
+    // Differing channels (of every pixel) by the size of their difference.
+    std::array<std::uint64_t, difference_buckets> by_size{};
 };
 
 image_comparison compare_images(const ppm_image& a, const ppm_image& b);
 
+// The bucket of a difference of 1 or more: the k with 2^k <= difference < 2^(k+1).
+int bucket_of(std::uint64_t difference);
+
+// A difference as a share of the full scale, in per cent: "0.05%", to two
+// decimals, rounded half up; "100.00%" only for the full scale itself;
+// below 0.005%, with two significant digits ("0.0015%").
+std::string percent_of(std::uint64_t difference, std::uint64_t full);
+
 // The result as the compare command prints it: "identical"; or
 // "different: size WxH vs WxH"; or
-//   different: N pixels
+//   different: N pixels                      ("1 pixel" for one)
 //   first difference: x=X y=Y A=(R G B) B=(R G B)
-//   largest channel difference: D of L, at x=X y=Y (green)
+//   largest channel difference: D of L (P%), at x=X y=Y (green)
 //   PSNR: P dB
-// the values those of each file, P to two decimals.
+//   channel differences by size (of L):
+//     1          C
+//     2-3        C
+//     ...
+//     2^k-L      C
+// the values those of each file, P to two decimals; the histogram gives
+// every bucket from 1 up to the one that holds L, its upper bound cut to
+// L, each with the count of differing channels in it (0 included), labels
+// and counts lined up.
 void write_comparison(std::ostream& out, const image_comparison& result, const ppm_image& a,
                       const ppm_image& b);
+
+// The line for pictures of different sizes, A's first.
+void write_size_difference(std::ostream& out, std::size_t width_a, std::size_t height_a,
+                           std::size_t width_b, std::size_t height_b);

@@ -6,23 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "pictures/libpng_call.h"
 #include "render/color.h"
 #include "render/output_error.h"
-
-namespace {
-
-// libpng reports an error by a long jump to the last setjmp made on the
-// png_struct. Each call into it is therefore made here, from a frame that
-// holds no object with a destructor, and neither does any frame between the
-// jump and this one (libpng's own, and the callbacks below when they fail).
-template <typename call>
-bool call_libpng(png_structp png, call&& make_call) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    make_call();
-    return true;
-}
-
-}  // namespace
 
 png_writer::png_writer(std::ostream& stream, std::string named)
     : out(stream), destination(std::move(named)) {}

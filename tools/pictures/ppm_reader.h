@@ -23,16 +23,15 @@
 // is known, a header that asks for more samples than the bytes left can hold
 // is refused at once; where it is not, the samples grow as they arrive.
 
-#include <stdexcept>
-
 #include "files/byte_source.h"
+#include "pictures/picture_error.h"
 #include "pictures/ppm_image.h"
 
 // What is wrong with the input, in one line, without the input's name
 // (which the caller puts in front). Byte positions count from 1.
-class ppm_error : public std::runtime_error {
+class ppm_error : public picture_error {
 public:
-    using std::runtime_error::runtime_error;
+    using picture_error::picture_error;
 };
 
 ppm_image read_ppm(byte_source& in);

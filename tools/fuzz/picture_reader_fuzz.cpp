@@ -1,9 +1,11 @@
-// The PPM reader under libFuzzer. Every input is read three ways, which
-// must agree: with its size known, and with it unknown, arriving whole or
-// in pieces of a size the input chooses. A picture read must hold together
-// (its size, its samples within maxval) and read back the same from
-// independent P6 and P3 encodings; a refusal must be one line of text.
-// The sanitizers catch any overrun or undefined behaviour, and the run's
+// The picture readers, PPM and PNG, under libFuzzer, as compare reads a
+// file: the format told by the first bytes. Every input is read three
+// ways, which must agree: with its size known, and with it unknown,
+// arriving whole or in pieces of a size the input chooses. A picture read
+// must hold together (its size, its samples within maxval) and read back
+// the same from independent P6 and P3 encodings; a refusal must be one line
+// of text. The sanitizers catch any overrun or undefined behaviour in the
+// readers (libpng itself is not instrumented), and the run's
 // -malloc_limit_mb any allocation beyond what the input can fill.
 
 #include <cstddef>
@@ -11,7 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "pictures/ppm_reader.h"
+#include "files/byte_source.h"
+#include "pictures/picture_error.h"
+#include "pictures/picture_reader.h"
 
 namespace {
 
@@ -24,8 +28,8 @@ outcome read_way(const unsigned char* data, std::size_t size, bool size_known, s
     memory_source source(data, size, size_known, chunk);
     outcome result;
     try {
-        result.image = read_ppm(source);
-    } catch (const ppm_error& error) {
+        result.image = read_picture(source);
+    } catch (const picture_error& error) {
         result.message = error.what();
     }
     return result;
