@@ -100,6 +100,26 @@ check "standard output full: one line" "$(cat "$work/err")" \
     "minipath-tools: cannot write to standard output: No space left on device"
 
 # Listed in the companion's help.
+# The other listings: each the same as itself, and the pixels' listing with
+# one pixel's count of draws changed, named by its line, event and field.
+"$tools" scene > "$work/ours.scene"
+"$tools" draws --count 300 > "$work/ours.draws"
+"$tools" pixels --width 16 --samples-per-pixel 2 > "$work/ours.pixels"
+for listing in scene draws pixels; do
+    run diff-trace "$work/ours.$listing" "$work/ours.$listing"
+    check "$listing against itself: status" "$status" 0
+    check "$listing against itself: report" "$out" \
+        "the same: $(wc -l < "$work/ours.$listing") lines"
+done
+sed '5 s/ draws \([0-9]*\) \([0-9]*\)/ draws \1 99/' "$work/ours.pixels" > "$work/drifted.pixels"
+run diff-trace "$work/ours.pixels" "$work/drifted.pixels"
+check "a pixel's draws changed: status" "$status" 1
+check "a pixel's draws changed: report" "$out" \
+    "line 5, pixel: draws number 2 of 2 differs
+A: $(sed -n 5p "$work/ours.pixels" | cut -d' ' -f6)
+B: 99
+difference: B - A = $(($(sed -n 5p "$work/ours.pixels" | cut -d' ' -f6) * -1 + 99))"
+
 run --help
 check "--help: lists diff-trace" "$(grep -cE '^  diff-trace +Compare two listings' "$work/out")" 1
 

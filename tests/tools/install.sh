@@ -45,7 +45,7 @@ check "install: status" "$status" 0
 for program in minipath minipath-tools; do
     check "install: bin/$program" "$(test -x "$prefix/bin/$program" && echo installed)" installed
 done
-for document in trace-format.md listing-formats.md; do
+for document in trace-format.md listing-formats.md diff-trace.md; do
     check "install: share/doc/minipath/$document" \
         "$(cmp "$prefix/share/doc/minipath/$document" "$docs/$document" && echo installed)" installed
 done
@@ -60,9 +60,10 @@ check "installed: the companion renders" "$status $(head -c 4 "$work/small.png" 
     "0 211PNG"
 env --default-signal=PIPE "$prefix/bin/minipath" 2> /dev/null | head -n 2 > "$work/start"
 check "installed: minipath renders" "$(tr '\n' ' ' < "$work/start")" "P3 1200 675 "
-for command in trace scene draws; do
+for command in trace scene draws pixels diff-trace; do
     document=listing-formats.md
     [[ $command == trace ]] && document=trace-format.md
+    [[ $command == diff-trace ]] && document=diff-trace.md
     check "installed: $command --help names the installed document" \
         "$("$tools" "$command" --help | grep -cF ": $prefix/share/doc/minipath/$document")" 1
 done

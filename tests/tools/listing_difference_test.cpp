@@ -67,8 +67,11 @@ TEST(listing_difference, compares_doubles_as_languages_write_them_by_their_bits)
         {"inf", "-inf", false, "the infinities"},
         {"1.7976931348623157e308", "inf", false, "the largest double is not infinity"},
         {"nan", "0", false, "a NaN is no number"},
-        {"9007199254740993", "9007199254740992", false,
-         "integers compare exactly, also where doubles cannot tell them apart"},
+        {"9007199254740993", "9007199254740992", true,
+         "digits past 2^53 are a double's decimal, and both name 2^53"},
+        {"123456789012345680 0x1.b69b4ba630f35p+56", "123456789012345677 0x1.b69b4ba630f35p+56",
+         true, "a large double's shortest decimal, and a longer one of the same double"},
+        {"900719925474099", "900719925474098", false, "integers below 2^53 compare exactly"},
         {"0.1 0x1.999999999999bp-4", "0.1", false, "the decimal alone agrees with one form only"},
     };
     for (const row& r : rows) {
@@ -134,9 +137,14 @@ TEST(listing_difference, names_the_line_event_field_and_values_that_differ) {
          "difference: B - A = 2\n"},
         {"the event's one number", "minipath-trace 1", "minipath-trace 2",
          "line 1, minipath-trace: the number differs\nA: 1\nB: 2\ndifference: B - A = 1\n"},
-        {"a field of two numbers, and an integer beyond 64 bits", "object 1 cell -11 -11",
+        {"a field of two numbers, and an integer of 15 digits", "object 1 cell -11 -11",
+         "object 1 cell -11 100000000000000",
+         "line 1, object: cell number 2 of 2 differs\nA: -11\nB: 100000000000000\n"
+         "difference: B - A = 100000000000011\n"},
+        {"digits past 2^53: a double's decimal, compared by its bits", "object 1 cell -11 -11",
          "object 1 cell -11 100000000000000000000",
-         "line 1, object: cell number 2 of 2 differs\nA: -11\nB: 100000000000000000000\n"},
+         "line 1, object: cell number 2 of 2 differs\nA: -11 -0x1.6p+3\nB: 1e+20 "
+         "0x1.5af1d78b58c4p+66\ndistance: 9528401977746492480 ulps, B the larger\n"},
         {"another event", "miss sky 1 0x1p+0", "hit object 0",
          "line 1: the events differ: miss in A, hit in B\nA: miss sky 1 0x1p+0\nB: hit object 0\n"},
         {"another word", "hit object 0 material lambertian albedo 0.5 0x1p-1",

@@ -40,17 +40,19 @@ check "small: the first drawing" "$(head -n 1 "$work/small.lines")" $'rendering:
 check "small: the closing line" \
     "$(tail -n 1 "$work/small.lines" | grep -cE $'^rendered 168 rows in '"$time_taken, $rate"$'\033\\[K$')" 1
 
-# The full picture's last pixel, which takes seconds to reach, stopped by
-# SIGINT on a terminal after two: redrawn meanwhile, with the rows up to the
+# The last pixel of a picture twice the full one's size, with twice its
+# samples, which takes a minute or more to reach, stopped by SIGINT on a
+# terminal after a few seconds: redrawn meanwhile, with the rows up to the
 # pixel's row, its own included; then the line ended and the message on a
 # line of its own.
+large="--width 2400 --samples-per-pixel 100"
 on_terminal "$work/cut.txt" \
-    "timeout -s INT --preserve-status 2 '$tools' trace 1199 674 > '$work/cut.trace'"
+    "timeout -s INT --preserve-status $((4 * ${GUARD_FACTOR:-1})) '$tools' trace 2399 1349 $large > '$work/cut.trace'"
 check "SIGINT, on a terminal: status" "$status" 130
 check "SIGINT, on a terminal: nothing on standard output" "$(wc -c < "$work/cut.trace")" 0
 tr '\r' '\n' < "$work/cut.txt" | grep -v '^$' > "$work/cut.lines"
 check "SIGINT, on a terminal: redrawn while rendering" \
-    "$(grep -cE $'^rendering: [0-9]+ of 675 rows, '"$rate, $time_left left"$'\033\\[K$' "$work/cut.lines" |
+    "$(grep -cE $'^rendering: [0-9]+ of 1350 rows, '"$rate, $time_left left"$'\033\\[K$' "$work/cut.lines" |
         awk '{ print ($1 >= 2) }')" 1
 sed 's/\r$//' "$work/cut.txt" > "$work/cut.plain"
 check "SIGINT, on a terminal: two lines" "$(wc -l < "$work/cut.plain")" 2
@@ -61,9 +63,10 @@ check "SIGINT, on a terminal: the message" "$(tail -n 1 "$work/cut.plain")" \
 # SIGTERM, elsewhere. (env sets the signals to their defaults, as bash
 # ignores SIGINT in background jobs; pid is the command's own.)
 for signal in INT TERM; do
-    env --default-signal=INT,TERM "$tools" trace 1199 674 > "$work/out" 2> "$work/err" &
+    # shellcheck disable=SC2086  # the settings are separate words
+    env --default-signal=INT,TERM "$tools" trace 2399 1349 $large > "$work/out" 2> "$work/err" &
     pid=$!
-    sleep 0.5
+    sleep 2
     kill -s "$signal" "$pid"
     # shellcheck disable=SC2317  # called through wait_for
     ended() { ! kill -0 "$pid" 2> /dev/null; }

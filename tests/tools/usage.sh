@@ -56,9 +56,9 @@ run render --help
 check "render --help: Excludes beside its description" \
     "$(grep -cE '^  -q,--quiet Excludes: --progress +Report no progress at all\.$' "$work/out")" 1
 # The formats' documents are named where they are.
-for command in trace scene draws; do
+for command in trace scene draws pixels diff-trace; do
     run $command --help
-    document=$(sed -nE 's/^The format(, with an example)?: (.*)$/\2/p' "$work/out")
+    document=$(sed -nE 's/^(The format(, with an example)?|How numbers and fields are read, and the report): (.*)$/\3/p' "$work/out")
     check "$command --help: its format's document is there" \
         "$(test -f "$document" && grep -c '^# ' "$document" | sed 's/^[1-9][0-9]*$/titled/')" titled
 done
@@ -128,6 +128,8 @@ done
 # An empty name is no file (it would have been standard output).
 usage_error "--output: the name is empty: give a file, or - for standard output" "$render_usage" \
     render -o ""
+usage_error "--diff-image: the name is empty: give a file" "$compare_usage" \
+    compare a.ppm --diff-image ""
 check "usage errors: no file written" "$(listing "$work/cwd")" ""
 
 # A PNG is not written to a terminal (here a pseudo-terminal, by script),

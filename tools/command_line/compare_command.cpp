@@ -137,31 +137,35 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
             ->type_name("N")
             ->check(whole_number_from(0, max_render_threads));
     // The settings are those of the exact picture, which two files leave out.
-    compare.callback([this, threads_option] {
+    CLI::Option* diff_option =
+        compare
+            .add_option(
+                "--diff-image", diff_image,
+                "Write a picture of where they differ, its format from FILE's name as "
+                "render -o takes it (PNG for .png, raw PPM for .ppm, .pnm or no extension; any "
+                "other is refused): each differing pixel coloured by the size of its largest "
+                "channel "
+                "difference, from blue (a step of 255) through cyan, green and orange to red "
+                "(more than half the scale), ringed in yellow 4 to 6 pixels out, the rest a "
+                "dimmed grey copy. Written whole or not at all.")
+            ->type_name("FILE")
+            ->check(CLI::Validator(
+                [](std::string& name) {
+                    if (name == "-")
+                        return std::string("- is not a file; standard output holds the report");
+                    if (!format_named_by(name)) return "'" + name + "' is not a .ppm or .png name";
+                    return std::string();
+                },
+                ""));
+    compare.callback([this, threads_option, diff_option] {
         std::string setting = picture.first_given();
         if (setting.empty() && threads_option->count() > 0) setting = threads_option->get_name();
         if (!second.empty() && !setting.empty())
             throw CLI::ValidationError(setting,
                                        "sets the exact picture, which B leaves out: give A alone");
+        if (diff_option->count() > 0 && diff_image.empty())
+            throw CLI::ValidationError("--diff-image", "the name is empty: give a file");
     });
-    compare
-        .add_option(
-            "--diff-image", diff_image,
-            "Write a picture of where they differ, its format from FILE's name as "
-            "render -o takes it (PNG for .png, raw PPM for .ppm, .pnm or no extension; any "
-            "other is refused): each differing pixel coloured by the size of its largest channel "
-            "difference, from blue (a step of 255) through cyan, green and orange to red "
-            "(more than half the scale), ringed in yellow 4 to 6 pixels out, the rest a "
-            "dimmed grey copy. Written whole or not at all.")
-        ->type_name("FILE")
-        ->check(CLI::Validator(
-            [](std::string& name) {
-                if (name == "-")
-                    return std::string("- is not a file; standard output holds the report");
-                if (!format_named_by(name)) return "'" + name + "' is not a .ppm or .png name";
-                return std::string();
-            },
-            ""));
     compare.footer(
         "Prints \"identical\"; or \"different: size WxH vs WxH\"; or \"different: N pixels\", the "
         "first differing pixel (x from the left, y from the top) with both values, the largest "

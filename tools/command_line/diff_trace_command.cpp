@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "command_line/format_documents.h"
 #include "files/file_source.h"
 #include "files/line_reader.h"
 #include "listings/listing_difference.h"
@@ -37,7 +38,7 @@ CLI::App& diff_trace_command::add_to(CLI::App& tools) {
         "Compare two listings (trace, scene, draws, or any in their manner) by value: every "
         "number as the number it names, in shortest decimal, %a or any language's spelling, "
         "doubles by their bits. Names the first line that differs, its event and its field, with "
-        "both values and their distance in units in the last place (docs/diff-trace.md).");
+        "both values and their distance in units in the last place.");
     diff_trace.add_option("A", first, "The first listing; - is standard input.")
         ->required()
         ->type_name("FILE");
@@ -45,7 +46,9 @@ CLI::App& diff_trace_command::add_to(CLI::App& tools) {
         ->required()
         ->type_name("FILE");
     diff_trace.footer(
-        "Prints \"the same: N lines\", or the first difference: \"line L, EVENT: FIELD differs\", "
+        "How numbers and fields are read, and the report: " + format_document("diff-trace.md") +
+        "\nPrints \"the same: N lines\", or the first difference: \"line L, EVENT: FIELD "
+        "differs\", "
         "then A's and B's values in shortest decimal and %a and their distance in ulps, or, where "
         "the words themselves differ, both lines. Exit status: 0 the same, 1 different, 2 trouble "
         "(a file that cannot be read, a usage error).");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command_line/demonstration.h"
+#include "command_line/format_documents.h"
 #include "command_line/whole_number.h"
 #include "listings/pixels_listing.h"
 #include "render/camera.h"
@@ -23,7 +24,7 @@ std::int64_t most_pixels() {
 CLI::App& pixels_command::add_to(CLI::App& tools) {
     CLI::App& pixels = *tools.add_subcommand(
         "pixels",
-        "Print the picture's pixels in render order, one a line (docs/listing-formats.md): "
+        "Print the picture's pixels in render order, one a line: "
         "where its draws begin in the random sequence, counted as trace counts them, how many "
         "it takes, its average before gamma and quantisation, and the values the picture "
         "writes for it.");
@@ -58,7 +59,8 @@ CLI::App& pixels_command::add_to(CLI::App& tools) {
         else
             count = static_cast<std::uint64_t>(remaining);
     });
-    pixels.footer("Exit status: 0 done; 1 the pixels could not be written; 2 a usage error.");
+    pixels.footer("The format: " + format_document("listing-formats.md") +
+                  "\nExit status: 0 done; 1 the pixels could not be written; 2 a usage error.");
     return pixels;
 }
 

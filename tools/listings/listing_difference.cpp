@@ -138,8 +138,8 @@ std::optional<std::string> value_difference(const listing_value& va, const listi
         }
     }
     const bool as_integers = !va.hexadecimal && !vb.hexadecimal &&
-                             first_differing->a->spelling == number_spelling::integer &&
-                             first_differing->b->spelling == number_spelling::integer;
+                             exact_integer(*first_differing->a) &&
+                             exact_integer(*first_differing->b);
     return which + "\n" + values_report(*first_differing->a, *first_differing->b, as_integers);
 }
 

@@ -50,8 +50,12 @@ std::optional<number_word> read_number(std::string_view word) {
     return read;
 }
 
+bool exact_integer(const number_word& word) {
+    return word.spelling == number_spelling::integer && word.digits.size() <= 15;
+}
+
 bool same_number(const number_word& a, const number_word& b) {
-    if (a.spelling == number_spelling::integer && b.spelling == number_spelling::integer)
+    if (exact_integer(a) && exact_integer(b))
         return a.negative == b.negative && a.digits == b.digits;
     if (std::isnan(a.value) || std::isnan(b.value))
         return std::isnan(a.value) && std::isnan(b.value);

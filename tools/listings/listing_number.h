@@ -23,7 +23,7 @@ struct number_word {
     number_spelling spelling = number_spelling::integer;
     double value = 0;  // the double nearest to the word, as strtod reads it
     // For an integer only: its sign and its digits without leading zeros
-    // (empty for zero), which compare exactly, however many they are.
+    // (empty for zero), which compare exactly (exact_integer).
     bool negative = false;
     std::string_view digits;
 };
@@ -34,11 +34,16 @@ struct number_word {
 // in the line it was cut from.
 std::optional<number_word> read_number(std::string_view word);
 
-// Whether two words name the same number. Two integers compare exactly, a
-// minus sign included, so "-0", the decimal form of negative zero, is not
-// "0"; any other two by the bits of their doubles, except that every NaN
-// is the same as every other, since the listings write none of a NaN's
-// bits ("nan").
+// Whether `word` is an integer that every double holds exactly: at most 15
+// digits, below 2^53. Longer digit strings may be the shortest decimal of a
+// large double ("123456789012345680"), and compare as doubles do.
+bool exact_integer(const number_word& word);
+
+// Whether two words name the same number. Two exact integers compare as
+// integers, a minus sign included, so "-0", the decimal form of negative
+// zero, is not "0"; any other two by the bits of their doubles, except that
+// every NaN is the same as every other, since the listings write none of a
+// NaN's bits ("nan").
 bool same_number(const number_word& a, const number_word& b);
 
 // How many doubles lie from `a` to `b`: the distance of their places when
