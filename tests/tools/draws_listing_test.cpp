@@ -17,6 +17,7 @@
 #include "rand_values.h"
 #include "random/random.h"
 #include "same_bits.h"
+#include "tools/full_after.h"
 #include "tools/text_lines.h"
 
 // The listing of the draws is the program's sequence as rand gives it, from
@@ -87,20 +88,6 @@ TEST(draws_listing, refuses_a_start_that_the_sequence_has_passed) {
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(random_values_taken(), 10u);
 }
-
-// Takes `room` characters, then refuses every one, as a full device does.
-class full_after final : public std::streambuf {
-public:
-    explicit full_after(std::size_t characters) : room(characters) {}
-
-private:
-    int_type overflow(int_type c) override {
-        if (room == 0) return traits_type::eof();
-        --room;
-        return c;
-    }
-    std::size_t room;
-};
 
 // A listing of ten million values into a stream that fills up after a few
 // lines stops at the first line refused: the values after it are not even

@@ -18,6 +18,7 @@
 #include "render/color.h"
 #include "render/pixel_sink.h"
 #include "same_bits.h"
+#include "tools/full_after.h"
 #include "tools/text_lines.h"
 
 // The listing of the pixels is the render itself, watched: each line holds
@@ -191,20 +192,6 @@ TEST(pixels_listing, a_window_is_the_full_listing_s_part_and_ends_the_render) {
               std::vector<std::string>(std::begin(header), std::end(header)));
     EXPECT_EQ(left_at, scene_draws);
 }
-
-// Takes `room` characters, then refuses every one: a device that fills up.
-class full_after final : public std::streambuf {
-public:
-    explicit full_after(std::size_t characters) : room(characters) {}
-
-private:
-    int_type overflow(int_type c) override {
-        if (room == 0) return traits_type::eof();
-        --room;
-        return c;
-    }
-    std::size_t room;
-};
 
 // A listing that cannot be written stops the render at the pixel whose line
 // was refused, rather than run on to the picture's end.

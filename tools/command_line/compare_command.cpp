@@ -123,7 +123,7 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
     compare
         .add_option("B", second,
                     "The picture to compare it with; - is standard input. Without it, the exact "
-                    "demonstration picture, rendered in memory (seconds), or the exact picture at "
+                    "demonstration picture, rendered in memory, or the exact picture at "
                     "the settings below.")
         ->type_name("FILE");
     picture.add_to(compare);
