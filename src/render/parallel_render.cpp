@@ -59,10 +59,15 @@ private:
         std::atomic<std::uint64_t> from{0}, to{0};
     };
     // Samples that a piece's chain may run past its end to meet the next
-    // one's: enough that pieces whose guessed boundary fell a few samples
+    // one's: enough that pieces whose guessed boundary fell several samples
     // off still meet, few enough that a piece that never meets the next
-    // costs little.
-    static constexpr std::uint32_t overlap = 16;
+    // costs little (a measured choice).
+    static constexpr std::uint32_t overlap = 40;
+    // Pixels past where a helper would be kept (claim's `ahead`) that it may
+    // still take: the guesses get worse with every pixel further from the
+    // chain, so helpers that have nothing near it to do wait rather than
+    // trace far ahead (a measured choice).
+    static constexpr std::int64_t beyond_ahead = 6;
 
     class chain_samples;
 
@@ -415,10 +420,10 @@ bool parallel_render::claim(std::int64_t& item, std::int64_t gap,
         // reads nothing of q's any more. A helper of q that still writes a
         // slot holds its busy flag, and the helper of q + slot_count then
         // leaves that slot alone.
-        // Within that bound, helpers look as far ahead as three pixels for
-        // every piece's helper, and 16 more (a measured choice).
+        // Within that bound, helpers look no further than beyond_ahead
+        // pixels past `ahead`.
         const std::int64_t farthest =
-            done + std::min<std::int64_t>(ahead + 3 * helper_count / pieces + 16, slot_count / 2);
+            done + std::min<std::int64_t>(ahead + beyond_ahead, slot_count / 2);
         // Nothing to guess from before the chain's first pixel.
         if (done == 0 || wanted >= pixels * pieces || wanted >= (farthest + 1) * pieces) {
             std::this_thread::yield();
