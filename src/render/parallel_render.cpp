@@ -233,8 +233,8 @@ void parallel_render::rethrow_failure() {
 
 // The render loop's source on the chain: a sample's result taken from what
 // helpers published under its key, (pixel, position), where there is one,
-// else the estimate's, traced here. Knows at every sample the chain's true
-// position, and after each pixel tells the helpers where the chain stands.
+// with the rest of that helper's run, else the estimate's, traced here. Knows at every sample the
+// chain's true position, and after each pixel tells the helpers where the chain stands.
 class parallel_render::chain_samples {
 public:
     chain_samples(parallel_render& r, parallel_stats& s)
@@ -256,12 +256,19 @@ public:
         asked = false;
         position = render.start_of[static_cast<std::size_t>(q)];
         traced = 0;
+        run = {};
+        in_run = 0;
     }
 
-    vec3 sample(int /*s*/) {
-        if (const sample_result* const ready = lookup->find(position)) {
-            position = (ready + 1)->start_position();
-            return ready->color;
+    vec3 sample(int s) {
+        // The rest of a run of published samples, taken at once: its
+        // colours in turn, and its end as the chain's next position.
+        if (in_run < run.count) return run.first[in_run++];
+        run = lookup->find(position, static_cast<std::uint32_t>(render.cam.samples_per_pixel - s));
+        if (run.count != 0) {
+            position = run.end;
+            in_run = 1;
+            return run.first[0];
         }
         if (!asked) {
             candidates = tiles.for_pixel(column, row);
@@ -314,6 +321,8 @@ private:
     int column = 0, row = 0;
     std::int64_t q = 0;                   // the pixel, row * width + column
     std::optional<result_lookup> lookup;  // its published samples
+    result_lookup::published_run run;     // the last run found there
+    std::uint32_t in_run = 0;             // its samples given so far
     const bundle_candidates* candidates = nullptr;
     bool asked = false;          // whether candidates are the pixel's
     std::uint64_t position = 0;  // where the chain's next sample starts

@@ -3,6 +3,8 @@
 // helpers published for its pixel: the lookup of the parallel render, apart
 // from the threads that fill the slots it reads.
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "render/result_slot.h"
@@ -17,16 +19,27 @@ public:
     // More chains than this cannot share a pixel's range.
     static constexpr int max_pieces = 4;
 
-    // Pixel q's slots, `pieces` of them (1 to max_pieces), in the order of
-    // their pieces.
-    result_lookup(std::int64_t q, const result_slot* slots, int pieces)
-        : pixel(q), pixel_slots(slots), piece_count(pieces) {}
+    // Published samples of q that follow one another along a helper's
+    // chain: `count` colours from `first` on, leaving the stream at `end`.
+    struct published_run {
+        const vec3* first = nullptr;
+        std::uint32_t count = 0;
+        std::uint64_t end = 0;
+    };
 
-    // The published sample of q that starts at `position`, or nullptr; the
-    // next sample of the chain then starts at the entry after it. Each
-    // position asked must be the one that the previous answer left the
-    // chain at, or a later one.
-    const sample_result* find(std::uint64_t position) {
+    // Pixel q's slots, `pieces` of them (1 to max_pieces), in the order of
+    // their pieces; asks for the lines of their marks ahead of their use.
+    result_lookup(std::int64_t q, const result_slot* slots, int pieces)
+        : pixel(q), pixel_slots(slots), piece_count(pieces) {
+        for (int piece = 0; piece < pieces; ++piece) __builtin_prefetch(&slots[piece]);
+    }
+
+    // The run of published samples of q that starts at `position`, as long
+    // as what is published goes and at most `most` (at least 1) long, or an
+    // empty run; the chain then goes on from the run's end. Each position
+    // asked must be the one that the previous answer left the chain at, or
+    // a later one.
+    published_run find(std::uint64_t position, std::uint32_t most) {
         // The piece that the position falls in (the last one that begins
         // at or before it), else the one before it, whose chain runs on
         // past where the next begins.
@@ -42,60 +55,55 @@ public:
         int found = -1;
         if (last >= 0 && holds(last, position)) {
             found = last;
-        } else if (last > piece_at && begins[last - 1] != 0 && holds(last - 1, position)) {
+        } else if (last >= 1 && last > piece_at && begins[last - 1] != 0 &&
+                   holds(last - 1, position)) {
             found = last - 1;
         } else if (piece_at != last && piece_at != last - 1 && begins[piece_at] != 0 &&
                    holds(piece_at, position)) {
             found = piece_at;
         }
-        if (found < 0) return nullptr;
-        const sample_result* const chain = pixel_slots[found].entries();
-        std::uint32_t& k = cursor[found];
-        // The lines a few samples on, ahead of their use.
-        if (k + 4 < known[found]) __builtin_prefetch(&chain[k + 4]);
+        if (found < 0) return {};
         piece_at = found;
-        return &chain[k++];
+        const result_slot& slot = pixel_slots[found];
+        const std::atomic<std::uint64_t>* const start = slot.start_positions();
+        std::uint32_t& k = cursor[found];
+        // The whole run, if that far is published (one line); else as far as
+        // the count says.
+        std::uint32_t count = std::min(most, slot.capacity() - k);
+        std::uint64_t end = count == 0 ? 0 : start[k + count].load(std::memory_order_acquire);
+        if (end == 0) {
+            const std::uint32_t published = slot.published();
+            if (published <= k) return {};
+            count = std::min(count, published - k);
+            end = start[k + count].load(std::memory_order_relaxed);
+        }
+        const published_run run{slot.sample_colors() + k, count, end};
+        k += count;
+        return run;
     }
 
 private:
-    // Whether piece `piece`'s chain has a sample at the position (then its
-    // cursor is its index there). A look beyond what the helper has
-    // published, or before where the chain begins, costs one line; a look
-    // inside it a few.
+    // Whether piece `piece`'s chain has a published start at the position
+    // (then its cursor is its index there). Reads the starts from the
+    // cursor on, which are mostly on a line or two.
     bool holds(int piece, std::uint64_t position) {
         const result_slot& slot = pixel_slots[piece];
-        const sample_result* const chain = slot.entries();
+        const std::atomic<std::uint64_t>* const start = slot.start_positions();
+        const std::uint32_t room = slot.capacity();
         std::uint32_t& k = cursor[piece];
-        std::uint32_t& n = known[piece];
-        if (k < n && chain[k].start_position() == position) return true;
-        if (chain[n].start_position() <= position) {
-            n = slot.published();
-            if (chain[n].start_position() <= position) {
-                k = n;
-                return false;
-            }
-        }
-        // Samples take about as many draws each, so the index is about
-        // proportional to the position: guess it, then step to it
-        // (neighbours share lines).
-        const std::uint64_t low = chain[k].start_position(), high = chain[n].start_position();
-        if (position <= low) return position == low && k < n;
-        std::uint32_t at =
-            k + static_cast<std::uint32_t>((position - low) * (n - k) / (high - low));
-        while (at > k && chain[at].start_position() > position) --at;
-        while (at < n && chain[at].start_position() < position) ++at;
-        k = at;
-        return k < n && chain[k].start_position() == position;
+        std::uint64_t at = start[k].load(std::memory_order_acquire);
+        while (at != 0 && at < position && k < room)
+            at = start[++k].load(std::memory_order_acquire);
+        return at == position;
     }
 
     const std::int64_t pixel;
     const result_slot* const pixel_slots;
     const int piece_count;
     // Per piece: where its chain begins (0: not seen published yet, which a
-    // chain that does begin at 0 only makes the lookup slower for), the
-    // first of its samples not passed, and how many were published when
-    // last looked (a look costs, since the helper may be writing there).
+    // chain that does begin at 0 only makes the lookup slower for), and the
+    // first of its starts not passed.
     std::uint64_t begins[max_pieces] = {};
-    std::uint32_t cursor[max_pieces] = {}, known[max_pieces] = {};
+    std::uint32_t cursor[max_pieces] = {};
     int piece_at = 0;  // the earliest piece that may hold the chain's position
 };

@@ -9,21 +9,13 @@
 
 #include "math/vec3.h"
 
-// One sample of a helper's chain: where it starts in the stream, and its
-// colour. Together, so that the chain reads one line for both. The start is
-// an atomic, read and written relaxed (a plain load and store on x86): the
-// helper of the previous piece reads it in a slot that is not its own, and
-// that may be taken over for a later pixel meanwhile (result_slot::seen_in).
-struct alignas(32) sample_result {
-    std::atomic<std::uint64_t> start;
-    vec3 color;
-
-    std::uint64_t start_position() const { return start.load(std::memory_order_relaxed); }
-};
-
-// One helper's chain through one pixel: sample k starts at entry k's start
-// and leaves the stream at entry k + 1's, with entry k's colour, for every k
-// below the count published. Starts increase along the chain.
+// One helper's chain through one pixel: sample k starts at start k and
+// leaves the stream at start k + 1, with colour k, for every k below the
+// count published. Starts increase along the chain, and a start not yet
+// published reads 0 (no helper's chain starts there: every sample draws, and
+// no helper works on the first pixel). The starts lie apart from the
+// colours, eight to a line, since the chain looks for its position among
+// the starts alone.
 //
 // The protocol:
 // - Only the holder of the slot's busy flag writes it (writer, which lets go
@@ -33,16 +25,16 @@ struct alignas(32) sample_result {
 //   before it let go of the flag, so a helper that stalled can never write
 //   over a slot for a pixel that the chain is reading.
 // - A writer first marks the slot as holding no pixel, then (after a release
-//   fence) rewrites it, and marks it with its pixel (release) once the first
-//   start is in place; each sample's entries come before the count that
-//   publishes them (release).
+//   fence) rewrites it, and marks it with its pixel (release) once its
+//   starts are 0 but the first; each sample's colour comes before the start
+//   where it leaves the stream and the count, which publish it (release).
 // - The render's chain reads the slot marked with its own pixel without the
 //   flag: a slot is taken over for a pixel slot_count on only by a helper
 //   that claimed that pixel, and no pixel is given out more than
 //   slot_count / 2 ahead of the chain (parallel_render's claim), so the
-//   chain is then past this one. While the chain is at q, the only writer of
-//   a slot marked q is q's own helper, and it writes nothing at or below the
-//   count it published, which is all that the chain reads.
+//   chain is then past this one. While the chain is at q, the only writer
+//   of a slot marked q is q's own helper, and it writes nothing of a sample
+//   once it published it.
 class alignas(64) result_slot {
 public:
     // The slot's busy flag, held from construction (when free) to
@@ -63,24 +55,29 @@ public:
         // Starts pixel q's chain at stream position `begin`, with room for
         // `capacity` samples (the same for every use of the slot).
         void open(std::int64_t q, std::uint64_t begin, std::uint32_t capacity) {
-            if (!slot.samples)  // the first use of the slot
-                slot.samples.reset(new sample_result[capacity + 1]);
+            if (!slot.starts) {  // the first use of the slot
+                slot.starts.reset(new std::atomic<std::uint64_t>[capacity + 1]);
+                slot.colors.reset(new vec3[capacity]);
+                slot.room = capacity;
+            }
             // The helper of the previous piece of the slot's last pixel may
             // still be reading it (seen_in): it is told that the slot holds
             // no pixel before anything in it changes.
             slot.pixel.store(-1, std::memory_order_relaxed);
             std::atomic_thread_fence(std::memory_order_release);
-            slot.count.store(0, std::memory_order_relaxed);
-            slot.samples[0].start.store(begin, std::memory_order_relaxed);
+            slot.count.value.store(0, std::memory_order_relaxed);
+            slot.starts[0].store(begin, std::memory_order_relaxed);
+            for (std::uint32_t k = 1; k <= slot.room; ++k)
+                slot.starts[k].store(0, std::memory_order_relaxed);
             slot.first = begin;
             slot.pixel.store(q, std::memory_order_release);
         }
         // Publishes sample k (k the count so far): its colour, and where it
         // leaves the stream.
         void publish(std::uint32_t k, const vec3& color, std::uint64_t next_start) {
-            slot.samples[k].color = color;
-            slot.samples[k + 1].start.store(next_start, std::memory_order_relaxed);
-            slot.count.store(k + 1, std::memory_order_release);
+            slot.colors[k] = color;
+            slot.starts[k + 1].store(next_start, std::memory_order_release);
+            slot.count.value.store(k + 1, std::memory_order_release);
         }
 
     private:
@@ -89,11 +86,15 @@ public:
     };
 
     // Whether the slot holds pixel q's chain, as the render's chain asks it;
-    // then begin() and entries() are q's, and published() counts them.
+    // then begin(), the starts and the colours are q's, and published()
+    // counts the samples. A start read with acquire that is not 0 publishes
+    // every colour before it, as the count does.
     bool holds_pixel(std::int64_t q) const { return pixel.load(std::memory_order_acquire) == q; }
     std::uint64_t begin() const { return first; }
-    std::uint32_t published() const { return count.load(std::memory_order_acquire); }
-    const sample_result* entries() const { return samples.get(); }
+    std::uint32_t published() const { return count.value.load(std::memory_order_acquire); }
+    std::uint32_t capacity() const { return room; }
+    const std::atomic<std::uint64_t>* start_positions() const { return starts.get(); }
+    const vec3* sample_colors() const { return colors.get(); }
 
     // Whether `position` starts a sample of pixel q's chain here, or is
     // where its last published sample leaves the stream, as the helper of
@@ -110,19 +111,27 @@ public:
     // never q again.
     bool seen_in(std::int64_t q, std::uint64_t position, std::uint32_t& cursor) const {
         if (pixel.load(std::memory_order_acquire) != q) return false;
-        const std::uint32_t n = count.load(std::memory_order_acquire);
+        const std::uint32_t n = count.value.load(std::memory_order_acquire);
         // In the array's bounds even if the slot is taken over meanwhile:
         // the cursor never passes a count that some writer published.
-        std::uint64_t start = samples[cursor].start_position();
-        while (cursor < n && start < position) start = samples[++cursor].start_position();
+        std::uint64_t start = starts[cursor].load(std::memory_order_relaxed);
+        while (cursor < n && start < position)
+            start = starts[++cursor].load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         return start == position && pixel.load(std::memory_order_relaxed) == q;
     }
 
 private:
+    // Written when the slot is opened, and read by the chain once a pixel:
+    // apart from the count, which changes with every sample.
     std::atomic<std::int64_t> pixel{-1};  // the pixel whose chain is here, or -1
-    std::atomic<std::uint32_t> count{0};  // samples published
     std::atomic<bool> busy{false};        // a writer holds the slot
-    std::uint64_t first = 0;              // entry 0's start, apart from the lines being written
-    std::unique_ptr<sample_result[]> samples;
+    std::uint32_t room = 0;               // samples the arrays hold
+    std::uint64_t first = 0;              // start 0, apart from the lines being written
+    std::unique_ptr<std::atomic<std::uint64_t>[]> starts;  // room + 1 of them
+    std::unique_ptr<vec3[]> colors;                        // room of them
+    struct alignas(64) lone_count {
+        std::atomic<std::uint32_t> value{0};
+    };
+    lone_count count;  // samples published
 };

@@ -44,8 +44,9 @@ TEST(result_slot, a_chain_is_seen_by_its_pixel_only_and_up_to_what_was_published
     EXPECT_FALSE(slot.holds_pixel(8));
     EXPECT_EQ(slot.begin(), 100u);
     EXPECT_EQ(slot.published(), 2u);
-    EXPECT_EQ(slot.entries()[1].start_position(), 104u);
-    EXPECT_EQ(slot.entries()[1].color.x(), 1.0);
+    EXPECT_EQ(slot.start_positions()[1].load(), 104u);
+    EXPECT_EQ(slot.start_positions()[3].load(), 0u) << "not published";
+    EXPECT_EQ(slot.sample_colors()[1].x(), 1.0);
 
     // What the helper of the previous piece asks: a start of the chain, or
     // where its last sample leaves the stream; never a position between.
@@ -86,22 +87,64 @@ TEST(result_lookup, finds_the_chain_s_positions_across_pieces_and_no_others) {
         {157, false, 0, 0},
     };
     for (const step& s : steps) {
-        const sample_result* const ready = lookup.find(s.position);
-        ASSERT_EQ(ready != nullptr, s.found) << "at " << s.position;
-        if (!ready) continue;
-        EXPECT_EQ(ready->color.x(), s.color) << "at " << s.position;
-        EXPECT_EQ((ready + 1)->start_position(), s.next) << "at " << s.position;
+        const result_lookup::published_run ready = lookup.find(s.position, 1);
+        ASSERT_EQ(ready.count, s.found ? 1u : 0u) << "at " << s.position;
+        ASSERT_EQ(ready.first != nullptr, s.found) << "at " << s.position;
+        if (!s.found) continue;
+        EXPECT_EQ(ready.first->x(), s.color) << "at " << s.position;
+        EXPECT_EQ(ready.end, s.next) << "at " << s.position;
     }
 
     // A position that a piece skips over (the chain's own sample took it
     // elsewhere) is not found, and the lookup goes on from there.
     result_lookup elsewhere(3, slots.data(), 3);
-    EXPECT_EQ(elsewhere.find(105), nullptr);
-    ASSERT_NE(elsewhere.find(120), nullptr);
+    EXPECT_EQ(elsewhere.find(105, 1).count, 0u);
+    EXPECT_EQ(elsewhere.find(120, 1).count, 1u);
 
     // Another pixel's slots say nothing of this one.
     result_lookup other(4, slots.data(), 3);
-    EXPECT_EQ(other.find(100), nullptr);
+    EXPECT_EQ(other.find(100, 1).count, 0u);
+}
+
+// The chain takes what a piece published in runs, as far as it goes, no
+// further than it asks, and from the piece it runs into where one ends.
+TEST(result_lookup, gives_runs_as_long_as_published_and_asked) {
+    std::vector<result_slot> slots(2);
+    publish_chain(slots[0], 3, {100, 110, 120, 130});
+    publish_chain(slots[1], 3, {125, 130, 140, 150});
+    result_lookup lookup(3, slots.data(), 2);
+    struct step {
+        std::uint64_t position;
+        std::uint32_t most, count;
+        double first_color;  // the first sample's index in its piece
+        std::uint64_t end;
+    };
+    const step steps[] = {
+        {100, 2, 2, 0, 120},   // no further than asked
+        {120, 50, 1, 2, 130},  // as far as piece 0 goes
+        {130, 50, 2, 1, 150},  // on in piece 1, which piece 0 ran into
+        {150, 50, 0, 0, 0},    // nothing published there
+    };
+    for (const step& s : steps) {
+        const result_lookup::published_run run = lookup.find(s.position, s.most);
+        ASSERT_EQ(run.count, s.count) << "at " << s.position;
+        if (s.count == 0) continue;
+        EXPECT_EQ(run.first->x(), s.first_color) << "at " << s.position;
+        EXPECT_EQ(run.end, s.end) << "at " << s.position;
+    }
+
+    // What a helper publishes after a look is seen by the next one.
+    result_slot more;
+    result_slot::writer writer(more);
+    writer.open(5, 200, 32);
+    writer.publish(0, vec3(0, 0, 0), 204);
+    result_lookup growing(5, &more, 1);
+    EXPECT_EQ(growing.find(200, 50).count, 1u);
+    writer.publish(1, vec3(1, 0, 0), 209);
+    writer.publish(2, vec3(2, 0, 0), 213);
+    const result_lookup::published_run later = growing.find(204, 50);
+    EXPECT_EQ(later.count, 2u);
+    EXPECT_EQ(later.end, 213u);
 }
 
 }  // namespace
