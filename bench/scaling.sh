@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Times the full demonstration render on more and more threads:
-# `minipath-tools render --threads T` at T = 1, 2, 4, 8 and one for each core
-# this process may use, each run paired with a run of minipath (one thread)
+# `minipath-tools render --threads T` at T = 1, 2, 4, 8, one for each core
+# this process may use, and 64, each run paired with a run of minipath (one thread)
 # just before or after it, the order alternating from run to run, so that
 # each pair sees the same machine. Then the default thread count under
 # taskset on two CPUs, paired with minipath under the same taskset. Every
 # picture's SHA-256 must be minipath's.
 #
 # Prints each run, then a markdown table: the medians of wall-clock time of
-# the whole processes, their ratio, the medians of the figures of --stats,
-# and the largest peak resident memory of the runs.
+# the whole processes, their ratio, the medians of the figures of --stats
+# (the main thread's time split, and its cost and the helpers' per sample
+# traced against a lone thread's, minipath's time per sample in the same
+# run: a rough figure, since the samples that each traces are not the
+# picture's mix), and the largest peak resident memory of the runs. Last, the
+# machine's capacity for independent work: C = cores x t(one alone) /
+# t(cores side by side), for as many copies of a reduced render (300 wide,
+# 10 samples a pixel, one thread each) as there are cores. Independent
+# copies pass no lines between cores, as the parallel render does.
 #
 #   bench/scaling.sh [runs]        (default 3; a run takes a minute or two)
 #
@@ -37,6 +44,7 @@ fi
 cores=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 counts=(1 2 4 8)
 [[ " ${counts[*]} " == *" $cores "* ]] || counts+=("$cores")
+[[ " ${counts[*]} " == *" 64 "* ]] || counts+=(64)
 
 # The first two CPUs this process may use, as taskset takes them ("0,1").
 two_cpus=""
@@ -124,23 +132,64 @@ for ((run = 1; run <= runs; run++)); do
     fi
 done
 
+# The same for the figure after TEXT and its second number (the time of the
+# main thread's own samples in "main thread's time: T s: its own samples O s").
+figure_after() {
+    local values
+    values=$(sed -n "s/^$2[0-9.]* s: its own samples \([0-9][0-9.]*\).*/\1/p" "$work/$1.stats")
+    if [[ -z $values ]]; then echo "-"; else median <<< "$values"; fi
+}
+
+# ratio A B: A / B to two places, or "-" where either is missing.
+ratio() {
+    if [[ $1 == - || $2 == - ]]; then echo "-"; else printf '%.2f' "$(echo "$1 / $2" | bc -l)"; fi
+}
+
+samples=40500000
 row() {  # row LABEL NAME
-    local tools_median minipath_median
+    local tools_median minipath_median lone own_ns helper_ns
     tools_median=$(median < "$work/$2.tools.times")
     minipath_median=$(median < "$work/$2.minipath.times")
-    printf '| %s | %.2f | %.2f | %.2f | %s | %s | %s | %d |\n' "$1" "$tools_median" "$minipath_median" \
-        "$(echo "$minipath_median / $tools_median" | bc -l)" \
+    # A lone thread's time per sample: minipath's, in the same runs.
+    lone=$(echo "$minipath_median * 1000000000 / $samples" | bc -l)
+    own_ns=$(figure "$2" "main thread's time per sample of its own: ")
+    helper_ns=$(figure "$2" "helpers' time per sample traced: ")
+    printf '| %s | %.2f | %.2f | %.2f | %s | %s | %s | %s / %s | %s | %s | %s | %d |\n' "$1" \
+        "$tools_median" "$minipath_median" "$(echo "$minipath_median / $tools_median" | bc -l)" \
         "$(figure "$2" 'samples taken ready-made: ')" \
         "$(figure "$2" 'helper traces per picture sample: ')" \
+        "$(figure "$2" "main thread's own samples per pixel: ")" \
+        "$(figure "$2" "main thread's time: ")" "$(figure_after "$2" "main thread's time: ")" \
+        "$(ratio "$own_ns" "$lone")" "$(ratio "$helper_ns" "$lone")" \
         "$(figure "$2" "main thread's time per sample in pixels taken whole: ")" \
         "$(( $(sort -n "$work/$2.tools.rss" | tail -n 1) / 1024 ))"
 }
 
+# The machine's capacity: one reduced render alone, then one for each core
+# side by side, each on one thread, the pair of runs repeated `runs` times.
+reduced=(render --threads 1 --width 300 --samples-per-pixel 10 -q -o /dev/null)
+alone_times=() together_times=()
+for ((run = 1; run <= runs; run++)); do
+    start=$EPOCHREALTIME
+    "$tools" "${reduced[@]}"
+    alone_times+=("$(echo "$EPOCHREALTIME - $start" | bc)")
+    start=$EPOCHREALTIME
+    pids=()
+    for ((copy = 0; copy < cores; copy++)); do
+        "$tools" "${reduced[@]}" &
+        pids+=($!)
+    done
+    wait "${pids[@]}"
+    together_times+=("$(echo "$EPOCHREALTIME - $start" | bc)")
+done
+alone=$(printf '%s\n' "${alone_times[@]}" | median)
+together=$(printf '%s\n' "${together_times[@]}" | median)
+
 echo
 echo "Full picture, $runs runs, $cores cores to use; medians of wall-clock seconds of the whole process."
 echo
-echo "| threads | minipath-tools s | minipath s | ratio (minipath / tools) | samples taken ready-made % | helper traces per sample | ns per sample in pixels taken whole | peak resident MiB |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| threads | minipath-tools s | minipath s | ratio (minipath / tools) | samples taken ready-made % | helper traces per sample | main thread's own samples per pixel | main thread's s / of it own samples s | main thread per own sample / lone | helper per sample / lone | ns per sample in pixels taken whole | peak resident MiB |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 for threads in "${counts[@]}"; do
     row "$threads" "threads-$threads"
 done
@@ -152,4 +201,6 @@ else
 fi
 echo
 echo "minipath's peak resident memory: $(( $(sort -n "$work/threads-1.minipath.rss" | tail -n 1) / 1024 )) MiB"
+printf 'capacity: %d reduced renders side by side %.2f s, one alone %.2f s: C = %.1f of %d\n' \
+    "$cores" "$together" "$alone" "$(echo "$cores * $alone / $together" | bc -l)" "$cores"
 echo "every picture's SHA-256: $expected"

@@ -135,6 +135,7 @@ private:
     lone_atomic<std::int64_t> next_claim{0};
     lone_atomic<bool> stopping{false};
     lone_atomic<std::uint64_t> helper_samples{0};
+    lone_atomic<std::uint64_t> helper_nanoseconds{0};  // in their pieces, when timed
     std::vector<result_slot> slots;
     std::vector<pixel_range> ranges;
 
@@ -266,6 +267,7 @@ public:
         if (in_run < run.count) return run.first[in_run++];
         run = lookup->find(position, static_cast<std::uint32_t>(render.cam.samples_per_pixel - s));
         if (run.count != 0) {
+            stop_tracing();
             position = run.end;
             in_run = 1;
             return run.first[0];
@@ -278,9 +280,14 @@ public:
         // ahead of it, however many samples a pixel has.
         reader.keep_from(position);
         if (drawn_position() != position) seek_draw(position);
+        if (render.settings.timed && !tracing) {
+            tracing = true;
+            tracing_since = clock_type::now();
+        }
         const vec3 color = estimate.sample(render.cam, column, row, candidates);
         position = drawn_position();
         ++traced;
+        if (s + 1 == render.cam.samples_per_pixel) stop_tracing();
         return color;
     }
 
@@ -310,13 +317,30 @@ public:
         if (q + 1 == render.pixels) seek_draw(position);
     }
 
+    // The chain's whole time, when timed.
+    void finish() {
+        if (render.settings.timed)
+            stats.chain_seconds = std::chrono::duration<double>(clock_type::now() - began).count();
+    }
+
 private:
+    // Ends a stretch of samples traced here, when timed.
+    void stop_tracing() {
+        if (!tracing) return;
+        tracing = false;
+        stats.chain_tracing_seconds +=
+            std::chrono::duration<double>(clock_type::now() - tracing_since).count();
+    }
+
     parallel_render& render;
     parallel_stats& stats;
     shared_random_stream::reader& reader;
     tile_candidates tiles;
     const radiance_estimate<> estimate;
     clock_type::time_point pixel_start;
+    const clock_type::time_point began = pixel_start;
+    bool tracing = false;  // in a stretch of samples traced here, when timed
+    clock_type::time_point tracing_since;
 
     int column = 0, row = 0;
     std::int64_t q = 0;                   // the pixel, row * width + column
@@ -333,9 +357,11 @@ parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log)
     parallel_stats stats;
     chain_samples chain(*this, stats);
     render_loop(cam, chain, out, log);
+    chain.finish();
     stats.samples =
         static_cast<std::uint64_t>(pixels) * static_cast<std::uint64_t>(cam.samples_per_pixel);
     stats.helper_samples = helper_samples.value.load();
+    stats.helper_seconds = static_cast<double>(helper_nanoseconds.value.load()) * 1e-9;
     return stats;
 }
 
@@ -346,6 +372,7 @@ void parallel_render::help(int reader_index) {
         tile_candidates tiles(cam.primary_rays(), world);
         std::int64_t item = 0;
         std::int64_t gap = 1;  // how far the chain went on while this helper traced its last piece
+        clock_type::duration piece_time{};  // in pieces, when timed
         while (claim(item, gap, reader)) {
             const std::int64_t q = item / pieces;
             const int piece = static_cast<int>(item % pieces);
@@ -370,14 +397,19 @@ void parallel_render::help(int reader_index) {
             // go of the slot): then it is not this helper's to write.
             result_slot::writer slot(slot_for(q, piece));
             if (!slot.holds() || finished.value.load(std::memory_order_acquire) > q) continue;
+            const clock_type::time_point began =
+                settings.timed ? clock_type::now() : clock_type::time_point{};
             try {
                 trace_piece(q, piece, range, tiles, slot, reader);
             } catch (const random_stream_unavailable&) {
                 // Fell behind the stream's oldest block, or told to stop.
             }
+            if (settings.timed) piece_time += clock_type::now() - began;
             const std::int64_t moved = finished.value.load(std::memory_order_relaxed) - done;
             gap = (gap + moved + 2) / 2;
         }
+        helper_nanoseconds.value.fetch_add(static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(piece_time).count()));
     } catch (...) {
         fail(std::current_exception());
     }

@@ -24,7 +24,7 @@ struct parallel_settings {
     // Threads that trace, the calling one included; 1 is camera::render
     // itself. The thread that makes the random stream is not counted.
     int threads = 1;
-    // Whether to time the pixels that the chain takes whole (parallel_stats).
+    // Whether to time the chain and the helpers (parallel_stats).
     bool timed = false;
     // Called by every helper before each sample it traces and each pixel it
     // takes on: a test's way to shake the schedule.
@@ -44,6 +44,11 @@ struct parallel_stats {
     std::uint64_t helper_samples = 0;  // traced by the helpers, taken or not
     std::uint64_t whole_pixels = 0;    // pixels whose every sample was taken ready-made
     double whole_pixel_seconds = 0;    // the chain's time in those pixels, when timed
+    // When timed: the chain's whole time, and of it the stretches of samples
+    // that it traced itself; the helpers' time in their pieces, added up.
+    double chain_seconds = 0;
+    double chain_tracing_seconds = 0;
+    double helper_seconds = 0;
 };
 
 // Renders as camera::render(world, out, log) does, with the same pixels,

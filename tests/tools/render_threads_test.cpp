@@ -62,38 +62,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         stats_case{"one thread",
                    1,
-                   {40500000, 0, 0, 0, 0},
+                   {40500000, 0, 0, 0, 0, 0, 0, 0},
                    "threads: 1 (no helpers: the main thread traced every sample)\n"
                    "samples: 40500000\n"},
         stats_case{"one helper",
                    2,
-                   {40500000, 10570500, 23490000, 1000, 0.000415},
+                   {40500000, 10570500, 23490000, 1000, 0.000415, 6.5, 6.0, 5.0},
                    "threads: 2 (1 helper)\n"
                    "samples taken ready-made: 26.1% of 40500000\n"
                    "helper traces per picture sample: 0.58\n"
+                   "main thread's own samples per pixel: 36.95\n"
+                   "main thread's time: 6.50 s: its own samples 6.00 s, the rest (helpers' "
+                   "results, adding, writing) 0.50 s\n"
+                   "main thread's time per sample of its own: 200.5 ns\n"
+                   "helpers' time per sample traced: 212.9 ns\n"
                    "main thread's time per sample in pixels taken whole: 8.3 ns\n"},
         stats_case{"many helpers",
                    15,
-                   {40500000, 28350000, 107325000, 400000, 0.436},
+                   {40500000, 28350000, 107325000, 400000, 0.436, 3.0, 1.5, 30.0},
                    "threads: 15 (14 helpers)\n"
                    "samples taken ready-made: 70.0% of 40500000\n"
                    "helper traces per picture sample: 2.65\n"
+                   "main thread's own samples per pixel: 15.00\n"
+                   "main thread's time: 3.00 s: its own samples 1.50 s, the rest (helpers' "
+                   "results, adding, writing) 1.50 s\n"
+                   "main thread's time per sample of its own: 123.5 ns\n"
+                   "helpers' time per sample traced: 279.5 ns\n"
                    "main thread's time per sample in pixels taken whole: 21.8 ns\n"},
-        // Helpers that never got a whole pixel ready in time: no time to divide.
+        // Not timed: no times, and helpers that never got a whole pixel
+        // ready in time: no time to divide.
         stats_case{
             "no pixel taken whole",
             64,
-            {40500000, 405000, 1215000, 0, 0},
+            {40500000, 405000, 1215000, 0, 0, 0, 0, 0},
             "threads: 64 (63 helpers)\n"
             "samples taken ready-made: 1.0% of 40500000\n"
             "helper traces per picture sample: 0.03\n"
+            "main thread's own samples per pixel: 49.50\n"
             "main thread's time per sample in pixels taken whole: no pixel was taken whole\n"},
+        // Nothing traced by the main thread: no time per sample of its own.
         stats_case{"every sample ready-made",
                    8,
-                   {40500000, 40500000, 81000000, 810000, 0.81},
+                   {40500000, 40500000, 81000000, 810000, 0.81, 1.0, 0, 20.0},
                    "threads: 8 (7 helpers)\n"
                    "samples taken ready-made: 100.0% of 40500000\n"
                    "helper traces per picture sample: 2.00\n"
+                   "main thread's own samples per pixel: 0.00\n"
+                   "main thread's time: 1.00 s: its own samples 0.00 s, the rest (helpers' "
+                   "results, adding, writing) 1.00 s\n"
+                   "helpers' time per sample traced: 246.9 ns\n"
                    "main thread's time per sample in pixels taken whole: 20.0 ns\n"}));
 
 }  // namespace

@@ -38,10 +38,20 @@ for threads in 1 2 3 default 64; do
         "$(sed -n 2p "$work/err" | grep -cE "^samples taken ready-made: [0-9]+\.[0-9]% of $samples\$")" 1
     check "$label: helper traces" \
         "$(sed -n 3p "$work/err" | grep -cE '^helper traces per picture sample: [0-9]+\.[0-9]{2}$')" 1
-    # The time is measured (a positive figure) or there was nothing to time.
+    check "$label: own samples a pixel" \
+        "$(sed -n 4p "$work/err" | grep -cE "^main thread's own samples per pixel: [0-9]+\.[0-9]{2}\$")" 1
+    # The full picture's render is timed, and the main thread traces pixel
+    # 0's samples and the helpers some: every time is a positive figure.
+    positive='([1-9][0-9]*\.[0-9]+|0\.[0-9]*[1-9][0-9]*)'
+    check "$label: time" \
+        "$(sed -n 5p "$work/err" | grep -cE "^main thread's time: $positive s: its own samples $positive s, the rest \(helpers' results, adding, writing\) $positive s\$")" 1
+    check "$label: time per own sample" \
+        "$(sed -n 6p "$work/err" | grep -cE "^main thread's time per sample of its own: $positive ns\$")" 1
+    check "$label: helpers' time per sample" \
+        "$(sed -n 7p "$work/err" | grep -cE "^helpers' time per sample traced: $positive ns\$")" 1
     check "$label: time per sample taken whole" \
-        "$(sed -n 4p "$work/err" | grep -cE "^main thread's time per sample in pixels taken whole: ([1-9][0-9]*\.[0-9] ns|0\.[1-9] ns|no pixel was taken whole)\$")" 1
-    check "$label: four lines" "$(wc -l < "$work/err")" 4
+        "$(sed -n 8p "$work/err" | grep -cE "^main thread's time per sample in pixels taken whole: ($positive ns|no pixel was taken whole)\$")" 1
+    check "$label: eight lines" "$(wc -l < "$work/err")" 8
 done
 
 exit $((failures > 0))

@@ -252,6 +252,31 @@ void write_stats(std::ostream& out, const parallel_stats& stats, int threads,
     std::snprintf(line, sizeof line, "helper traces per picture sample: %.2f\n",
                   stats.samples == 0 ? 0.0 : static_cast<double>(stats.helper_samples) / samples);
     out << line;
+    const std::uint64_t own = stats.samples - stats.reused;
+    std::snprintf(line, sizeof line, "main thread's own samples per pixel: %.2f\n",
+                  samples_per_pixel <= 0 || stats.samples == 0
+                      ? 0.0
+                      : static_cast<double>(own) * samples_per_pixel / samples);
+    out << line;
+    if (stats.chain_seconds > 0) {
+        std::snprintf(
+            line, sizeof line,
+            "main thread's time: %.2f s: its own samples %.2f s, the rest (helpers' results, "
+            "adding, writing) %.2f s\n",
+            stats.chain_seconds, stats.chain_tracing_seconds,
+            stats.chain_seconds - stats.chain_tracing_seconds);
+        out << line;
+        if (own > 0) {
+            std::snprintf(line, sizeof line, "main thread's time per sample of its own: %.1f ns\n",
+                          stats.chain_tracing_seconds * 1e9 / static_cast<double>(own));
+            out << line;
+        }
+        if (stats.helper_samples > 0) {
+            std::snprintf(line, sizeof line, "helpers' time per sample traced: %.1f ns\n",
+                          stats.helper_seconds * 1e9 / static_cast<double>(stats.helper_samples));
+            out << line;
+        }
+    }
     const double whole_samples = static_cast<double>(stats.whole_pixels) *
                                  static_cast<double>(std::max(samples_per_pixel, 0));
     if (whole_samples == 0) {
@@ -324,9 +349,12 @@ CLI::App& render_command::add_to(CLI::App& tools) {
         "Once the picture is done, print on standard error how the threads shared the work: the "
         "threads (the main thread and its helpers); the share of the picture's samples that the "
         "main thread took ready-made from the helpers rather than tracing them itself; the samples "
-        "that the helpers traced, taken or not, per sample of the picture; and the main thread's "
-        "time per sample in the pixels whose every sample it took ready-made, which is what taking "
-        "a sample costs it. With one thread, only the threads and the samples.");
+        "that the helpers traced, taken or not, per sample of the picture; the samples a pixel "
+        "that the main thread traced itself; its time, and how much of it went to the stretches "
+        "of samples it traced itself (with its looks for helpers' results between them); its "
+        "time per sample of its own, and the helpers' per sample they traced; and its time per "
+        "sample in the pixels whose every sample it took ready-made, which is what taking a "
+        "sample costs it. With one thread, only the threads and the samples.");
     render.footer(
         "Exit status: 0 done; 1 the picture could not be written, or not made for want of memory "
         "(nothing is left of a file); "
