@@ -217,6 +217,9 @@ parallel_stats parallel_render::run(pixel_sink& out, std::ostream& log) {
         // A helper that failed after the chain last looked fails the render.
         join_all();
         rethrow_failure();
+        // Each helper adds its time as it ends.
+        stats.helper_samples = helper_samples.value.load();
+        stats.helper_seconds = static_cast<double>(helper_nanoseconds.value.load()) * 1e-9;
         return stats;
     } catch (const random_stream_unavailable&) {
         // The stream stops when another thread fails: that failure is the
@@ -360,8 +363,6 @@ parallel_stats parallel_render::follow_chain(pixel_sink& out, std::ostream& log)
     chain.finish();
     stats.samples =
         static_cast<std::uint64_t>(pixels) * static_cast<std::uint64_t>(cam.samples_per_pixel);
-    stats.helper_samples = helper_samples.value.load();
-    stats.helper_seconds = static_cast<double>(helper_nanoseconds.value.load()) * 1e-9;
     return stats;
 }
 
