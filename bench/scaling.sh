@@ -179,7 +179,7 @@ for ((run = 1; run <= runs; run++)); do
         "$tools" "${reduced[@]}" &
         pids+=($!)
     done
-    wait "${pids[@]}"
+    for pid in "${pids[@]}"; do wait "$pid"; done
     together_times+=("$(echo "$EPOCHREALTIME - $start" | bc)")
 done
 alone=$(printf '%s\n' "${alone_times[@]}" | median)
@@ -188,7 +188,7 @@ together=$(printf '%s\n' "${together_times[@]}" | median)
 echo
 echo "Full picture, $runs runs, $cores cores to use; medians of wall-clock seconds of the whole process."
 echo
-echo "| threads | minipath-tools s | minipath s | ratio (minipath / tools) | samples taken ready-made % | helper traces per sample | main thread's own samples per pixel | main thread's s / of it own samples s | main thread per own sample / lone | helper per sample / lone | ns per sample in pixels taken whole | peak resident MiB |"
+echo "| threads | minipath-tools s | minipath s | ratio (minipath / tools) | samples taken ready-made % | helper traces per sample | main thread's own samples per pixel | main thread's s / of it, own samples s | main thread per own sample / lone | helper per sample / lone | ns per sample in pixels taken whole | peak resident MiB |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 for threads in "${counts[@]}"; do
     row "$threads" "threads-$threads"

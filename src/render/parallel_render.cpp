@@ -50,7 +50,8 @@ public:
 private:
     // Slots for the pixels ahead of the chain, unless the settings say:
     // enough that the helpers can work as far ahead as they are let
-    // (claim), twice over, in a few hundred kilobytes.
+    // (claim), twice over. Each piece's slot holds longest_chain samples of
+    // 32 bytes: 14 MB at the demonstration's settings on 15 threads.
     static constexpr std::int64_t default_slot_count = 1024;
 
     // A pixel's guessed range, shared by the helpers of its pieces.
@@ -400,11 +401,7 @@ void parallel_render::help(int reader_index) {
             if (!slot.holds() || finished.value.load(std::memory_order_acquire) > q) continue;
             const clock_type::time_point began =
                 settings.timed ? clock_type::now() : clock_type::time_point{};
-            try {
-                trace_piece(q, piece, range, tiles, slot, reader);
-            } catch (const random_stream_unavailable&) {
-                // Fell behind the stream's oldest block, or told to stop.
-            }
+            trace_piece(q, piece, range, tiles, slot, reader);
             if (settings.timed) piece_time += clock_type::now() - began;
             const std::int64_t moved = finished.value.load(std::memory_order_relaxed) - done;
             gap = (gap + moved + 2) / 2;
@@ -497,22 +494,27 @@ void parallel_render::trace_piece(std::int64_t q, int piece, const guessed_range
     const radiance_estimate<> estimate(world);
 
     slot.open(q, begin, longest_chain);
-    seek_draw(begin);
     std::uint32_t traced = 0, beyond = 0, cursor = 0;
-    for (std::uint64_t position = begin; traced < longest_chain;) {
-        if (position >= end) {
-            if (last ? position > range.to
-                     : (slot_for(q, piece + 1).seen_in(q, position, cursor) || ++beyond > overlap))
+    try {
+        seek_draw(begin);
+        for (std::uint64_t position = begin; traced < longest_chain;) {
+            if (position >= end) {
+                if (last ? position > range.to
+                         : (slot_for(q, piece + 1).seen_in(q, position, cursor) ||
+                            ++beyond > overlap))
+                    break;
+            }
+            if (stopping.value.load(std::memory_order_relaxed) ||
+                finished.value.load(std::memory_order_relaxed) > q)
                 break;
+            if (settings.helper_pause) settings.helper_pause();
+            const vec3 color = estimate.sample(cam, i, j, candidates);
+            position = drawn_position();
+            reader.keep_from(position);  // a chain only goes on, so the stream may too
+            slot.publish(traced++, color, position);
         }
-        if (stopping.value.load(std::memory_order_relaxed) ||
-            finished.value.load(std::memory_order_relaxed) > q)
-            break;
-        if (settings.helper_pause) settings.helper_pause();
-        const vec3 color = estimate.sample(cam, i, j, candidates);
-        position = drawn_position();
-        reader.keep_from(position);  // a chain only goes on, so the stream may too
-        slot.publish(traced++, color, position);
+    } catch (const random_stream_unavailable&) {
+        // Fell behind the stream's oldest block, or told to stop.
     }
     helper_samples.value.fetch_add(traced, std::memory_order_relaxed);
 }

@@ -20,9 +20,8 @@
 //   sample(s)           the colour of sample s, for s = 0, 1, ... in turn;
 //   leave_pixel()       once the pixel's average is with the sink.
 // Taking a pixel's samples (the source) and adding them (pixel_sum, then
-// the sink) are separate steps of the loop: a summing step that adds a
-// pixel's colours off the chain's path takes the place of the second, and
-// the loop stays one.
+// the sink) are separate steps of the loop, so that every source is summed
+// and written the same way.
 //
 // The camera must be initialised. The sink is told the picture's size first
 // and that it is complete last; a sink or source that throws stops the

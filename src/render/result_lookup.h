@@ -94,15 +94,15 @@ private:
         std::uint64_t at = start[k].load(std::memory_order_acquire);
         while (at != 0 && at < position && k < room)
             at = start[++k].load(std::memory_order_acquire);
-        return at == position;
+        // An unpublished start reads 0, which is no sample's key.
+        return at != 0 && at == position;
     }
 
     const std::int64_t pixel;
     const result_slot* const pixel_slots;
     const int piece_count;
-    // Per piece: where its chain begins (0: not seen published yet, which a
-    // chain that does begin at 0 only makes the lookup slower for), and the
-    // first of its starts not passed.
+    // Per piece: where its chain begins (0: not seen published yet; no
+    // helper's chain begins at 0), and the first of its starts not passed.
     std::uint64_t begins[max_pieces] = {};
     std::uint32_t cursor[max_pieces] = {};
     int piece_at = 0;  // the earliest piece that may hold the chain's position

@@ -14,8 +14,8 @@
 // count published. Starts increase along the chain, and a start not yet
 // published reads 0 (no helper's chain starts there: every sample draws, and
 // no helper works on the first pixel). The starts lie apart from the
-// colours, eight to a line, since the chain looks for its position among
-// the starts alone.
+// colours, packed eight to 64 bytes, since the chain looks for its position
+// among the starts alone.
 //
 // The protocol:
 // - Only the holder of the slot's busy flag writes it (writer, which lets go

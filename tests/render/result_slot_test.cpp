@@ -57,12 +57,19 @@ TEST(result_slot, a_chain_is_seen_by_its_pixel_only_and_up_to_what_was_published
     cursor = 0;
     EXPECT_FALSE(slot.seen_in(8, 104, cursor)) << "another pixel's chain";
 
-    // Taken over for a later pixel, the slot holds that pixel's chain alone.
+    // Taken over for a later pixel, the slot holds that pixel's chain alone:
+    // the earlier chain's starts past the new count read as unpublished, so
+    // the chain's lookup takes no run into them.
     publish_chain(slot, 7 + 1024, {200, 203});
     cursor = 0;
     EXPECT_FALSE(slot.seen_in(7, 104, cursor));
     EXPECT_TRUE(slot.holds_pixel(7 + 1024));
     EXPECT_EQ(slot.published(), 1u);
+    EXPECT_EQ(slot.start_positions()[2].load(), 0u);
+    result_lookup reopened(7 + 1024, &slot, 1);
+    const result_lookup::published_run run = reopened.find(200, 2);
+    EXPECT_EQ(run.count, 1u);
+    EXPECT_EQ(run.end, 203u);
 }
 
 // The chain walks pixel 3's samples from 100: pieces 0 and 1 were published,
@@ -132,6 +139,21 @@ TEST(result_lookup, gives_runs_as_long_as_published_and_asked) {
         EXPECT_EQ(run.first->x(), s.first_color) << "at " << s.position;
         EXPECT_EQ(run.end, s.end) << "at " << s.position;
     }
+
+    // A chain that filled its slot: the run stops at its room, and nothing
+    // is found past it.
+    result_slot full;
+    {
+        result_slot::writer writer(full);
+        writer.open(6, 300, 3);
+        for (std::uint32_t k = 0; k < 3; ++k) writer.publish(k, vec3(k, 0, 0), 310 + 10 * k);
+    }
+    result_lookup at_room(6, &full, 1);
+    EXPECT_EQ(at_room.find(300, 1).count, 1u);
+    const result_lookup::published_run rest = at_room.find(310, 50);
+    EXPECT_EQ(rest.count, 2u);
+    EXPECT_EQ(rest.end, 330u);
+    EXPECT_EQ(at_room.find(330, 50).count, 0u);
 
     // What a helper publishes after a look is seen by the next one.
     result_slot more;
