@@ -130,6 +130,19 @@ random_source* set_random_source(random_source* source) {
     return previous;
 }
 
+void start_seeded_sequence(std::uint32_t seed) {
+    using namespace random_detail;
+    // Whether the copy can stand for rand is decided on rand's own start,
+    // before rand is seeded otherwise.
+    if (library_kind == source_kind::undecided) library_kind = choose_library_kind();
+    std::srand(seed);
+    c_library_taken = 0;
+    cursor.stop(ready);
+    own.reseed(seed);
+    seeded = true;
+    reselect_kind();
+}
+
 void restart_random_sequence() {
     using namespace random_detail;
     std::srand(1);

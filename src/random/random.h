@@ -50,6 +50,13 @@ random_source* set_random_source(random_source* source);
 // benchmarks, with no other thread drawing; the program never calls it.
 void restart_random_sequence();
 
+// Starts the sequence that srand(seed) starts, from its first value, for
+// this thread's next draws: rand itself is seeded with it, and this
+// thread's copy of rand seeded as rand would be. random_values_taken()
+// then counts from that first value. For a picture drawn from another
+// sequence than the scene's; with no other thread drawing.
+void start_seeded_sequence(std::uint32_t seed);
+
 // Whether draws come from the lock-free copy of rand (true) or from rand.
 bool random_uses_fast_path();
 

@@ -296,4 +296,32 @@ TEST(skip_random_values, moves_on_in_the_blocks_drawn_from) {
     restart_random_sequence();
 }
 
+// A seeded sequence is rand's after srand(seed), from its first value, on
+// the copy of rand and on rand itself, wherever the sequence stood before
+// (mid-block, after the scene's draws) and for seeds across srand's range:
+// those from 2^31 up start negative in the library's word. Its positions
+// count from that first value.
+TEST(start_seeded_sequence, draws_what_rand_draws_after_srand) {
+    const std::uint32_t seeds[] = {1, 2, 12345, 2147483647u, 2147483648u, 4294967295u};
+    for (const bool fast : {true, false}) {
+        allow_fast_random(fast);
+        for (const std::uint32_t seed : seeds) {
+            SCOPED_TRACE(::testing::Message()
+                         << (fast ? "copy of rand" : "rand itself") << ", seed " << seed);
+            restart_random_sequence();
+            for (int i = 0; i < 4056; ++i) (void)next_random_value();
+            start_seeded_sequence(seed);
+            EXPECT_EQ(random_values_taken(), 0u);
+            std::vector<int> drawn;
+            for (int i = 0; i < 1000; ++i) drawn.push_back(next_random_value());
+            EXPECT_EQ(random_values_taken(), 1000u);
+            std::srand(seed);
+            for (std::size_t i = 0; i < drawn.size(); ++i)
+                ASSERT_EQ(drawn[i], std::rand()) << "draw " << i;
+        }
+    }
+    allow_fast_random(true);
+    restart_random_sequence();
+}
+
 }  // namespace

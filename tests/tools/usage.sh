@@ -106,6 +106,9 @@ cases=(
     "trace 0 0 --sample -1"     "--sample: '-1' is not a whole number from 0 to 49" "$trace_usage"
     "trace 0 0 --sample x"      "--sample: 'x' is not a whole number from 0 to 49"  "$trace_usage"
     "trace 0 0 --bounces 10001" "--bounces: '10001' is not a whole number from 0 to 10000" "$trace_usage"
+    "render --seed 0"           "--seed: '0' is not a whole number from 1 to 4294967295" "$render_usage"
+    "render --seed 4294967296"  "--seed: '4294967296' is not a whole number from 1 to 4294967295" "$render_usage"
+    "trace 0 0 --seed -1"       "--seed: '-1' is not a whole number from 1 to 4294967295" "$trace_usage"
 )
 # usage_error ARGS...: a usage error, said as the message; nothing rendered.
 usage_error() {

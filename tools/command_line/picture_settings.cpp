@@ -5,6 +5,7 @@
 
 #include "command_line/whole_number.h"
 #include "demo_scene.h"
+#include "random/random.h"
 
 namespace {
 
@@ -48,6 +49,22 @@ void picture_settings::add_to(CLI::App& command) {
                                    std::to_string(bounces) + ").")
                    ->type_name("B")
                    ->check(whole_number_from(0, max_bounces));
+}
+
+void picture_settings::add_seed_to(CLI::App& command) {
+    command
+        .add_option("--seed", seed,
+                    "Draw the picture's samples from the sequence that srand(K) starts, K from 1 "
+                    "to " +
+                        std::to_string(max_seed) +
+                        ", rather than where the scene's draws leave the sequence; the scene is "
+                        "the same. Each K gives the same bytes on every build and thread count.")
+        ->type_name("K")
+        ->check(whole_number_from(1, max_seed));
+}
+
+void picture_settings::start_samples_sequence() const {
+    if (seed != 0) start_seeded_sequence(static_cast<std::uint32_t>(seed));
 }
 
 std::string picture_settings::first_given() const {

@@ -6,6 +6,7 @@
 // as the camera derives it, and the rest of the camera (its view, its lens)
 // is the demonstration's always.
 
+#include <cstdint>
 #include <string>
 
 #include "render/camera.h"
@@ -26,11 +27,22 @@ public:
 
     // Adds the three options to `command`, bound to this object.
     void add_to(CLI::App& command);
+    // Adds --seed K to `command`: the picture's samples drawn from the
+    // sequence that srand(K) starts, K from 1 to max_seed, once the scene is
+    // built from the sequence's own start as always.
+    void add_seed_to(CLI::App& command);
 
     // The name of the first of them that the command line gave ("--width",
     // "--samples-per-pixel" or "--bounces", in that order); empty when it
     // gave none.
     std::string first_given() const;
+
+    static constexpr std::int64_t max_seed = 4294967295;  // srand's largest
+
+    // The sequence for the samples: srand(seed)'s from its first value, for
+    // this thread's next draws, when --seed was given; else the sequence
+    // goes on from the scene's last draw.
+    void start_samples_sequence() const;
 
     // Sets the camera's three settings from these.
     void apply_to(camera& cam) const;
@@ -44,6 +56,7 @@ public:
     int width;
     int samples_per_pixel;
     int bounces;
+    std::int64_t seed = 0;  // 0: none given
 
 private:
     CLI::Option* given[3] = {nullptr, nullptr, nullptr};

@@ -330,6 +330,7 @@ CLI::App& render_command::add_to(CLI::App& tools) {
                                        "standard output, or give -o FILE");
     });
     picture.add_to(render);
+    picture.add_seed_to(render);
     CLI::Option* progress =
         render.add_flag("--progress", plain_progress,
                         "Report progress as plain lines on standard error, one every three seconds "

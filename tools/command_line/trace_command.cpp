@@ -54,6 +54,7 @@ CLI::App& trace_command::add_to(CLI::App& tools) {
                         "Trace this sample only (the rest are followed unseen)")
             ->type_name("S");
     picture.add_to(trace);
+    picture.add_seed_to(trace);
     // The pixel and the sample are read against the picture that the
     // settings give, once all of them are read.
     trace.callback([this, one_sample] {
