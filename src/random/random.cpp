@@ -135,6 +135,14 @@ void start_seeded_sequence(std::uint32_t seed) {
     // Whether the copy can stand for rand is decided on rand's own start,
     // before rand is seeded otherwise.
     if (library_kind == source_kind::undecided) library_kind = choose_library_kind();
+    // The copy stands for rand at this seed too only if it seeds as rand
+    // does: checked as at the start.
+    if (library_kind == source_kind::fast_copy) {
+        rand_recurrence copy(seed);
+        std::srand(seed);
+        for (int i = 0; i < 4096; ++i)
+            if (copy.next() != std::rand()) library_kind = source_kind::c_library;
+    }
     std::srand(seed);
     c_library_taken = 0;
     cursor.stop(ready);

@@ -1,5 +1,6 @@
 #pragma once
-// The program's one random sequence: the C library's rand, never seeded.
+// The program's one random sequence: the C library's rand, unseeded unless
+// a picture asks for a seed (start_seeded_sequence).
 //
 // Every draw of the program is one call of random_double(), or one element of
 // random_doubles(), which fills its array in the order of the draws, or one
@@ -62,7 +63,8 @@ bool random_uses_fast_path();
 
 // How many values of the program's own sequence (the copy of rand, or rand
 // itself where the copy steps aside) have been taken since the program
-// started, or since restart_random_sequence: the index of the next one.
+// started, or since restart_random_sequence or start_seeded_sequence: the
+// index of the next one.
 // Values that a replacement source gives are not the sequence's and are
 // not counted. While this thread draws from blocks, the position of its
 // next draw.

@@ -27,7 +27,9 @@ for seed in 7 2147483648 4294967295; do
 done
 
 "$tools" render "${settings[@]}" -q -o "$work/unseeded.ppm"
+check "no seed: status" "$?" 0
 "$tools" render "${settings[@]}" --seed 1 -q -o "$work/seed-1.ppm"
+check "--seed 1: status" "$?" 0
 different() { [[ $(sha_of "$1") != $(sha_of "$2") ]] && echo different || echo same; }
 check "seeds 7 and 4294967295: different pictures" \
     "$(different "$work/seed-7-1.ppm" "$work/seed-4294967295-1.ppm")" different
@@ -38,7 +40,19 @@ check "--seed 1 and no seed: different pictures" \
 check "every seeded picture: the settings' size" \
     "$(sed -n 2p "$work/seed-7-1.ppm") $(sed -n 2p "$work/seed-1.ppm")" "31 17 31 17"
 
-# The first pixel's first draw is the seeded sequence's first value.
-"$tools" trace 0 0 "${settings[@]}" --seed 7 > "$work/first.txt"
-check "trace 0 0 --seed 7: its first draw" "$(sed -n 2p "$work/first.txt")" "pixel 0 0 first-draw 0"
+# The first pixel's first draw is the seeded sequence's first value: rand's
+# first after srand(K), as glibc gives it (written here, so that a seed
+# misread anywhere between the command line and srand shows), and as
+# draws --seed K lists it. A leading zero is still decimal.
+first_values=(7 1045618677 2147483648 1336741213 4294967295 254925627 010 1215069295)
+for ((k = 0; k < ${#first_values[@]}; k += 2)); do
+    seed=${first_values[k]} value=${first_values[k + 1]}
+    "$tools" trace 0 0 "${settings[@]}" --seed "$seed" > "$work/first.txt"
+    check "trace 0 0 --seed $seed: its first draw" "$(sed -n 2p "$work/first.txt")" \
+        "pixel 0 0 first-draw 0"
+    check "trace 0 0 --seed $seed: the first value" \
+        "$(grep -m 1 '^draw 0 ' "$work/first.txt" | cut -d' ' -f3)" "$value"
+    check "draws --seed $seed: the same line" "$("$tools" draws --seed "$seed" --count 1 | sed -n 2p)" \
+        "$(grep -m 1 '^draw 0 ' "$work/first.txt")"
+done
 exit $((failures > 0))

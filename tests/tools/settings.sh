@@ -12,6 +12,10 @@ settings=(--width 31 --samples-per-pixel 3 --bounces 4)
 "$tools" render "${settings[@]}" -q -o "$work/small.ppm"
 check "render: the picture's size" "$(sed -n 2p "$work/small.ppm")" "31 17"
 
+# A leading zero is decimal still, as every whole-number option reads it.
+"$tools" render --width 010 --samples-per-pixel 1 -q -o "$work/ten.ppm"
+check "render --width 010: ten wide" "$(sed -n 2p "$work/ten.ppm")" "10 5"
+
 # The last pixel (the last row and column that the settings give), the first,
 # and one inside; each trace's last line is the picture's own line.
 for pixel in "30 16" "0 0" "12 9"; do

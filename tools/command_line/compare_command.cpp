@@ -135,7 +135,7 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
                             std::to_string(max_render_threads) +
                             ". Every N gives the same picture.")
             ->type_name("N")
-            ->check(whole_number_from(0, max_render_threads));
+            ->transform(whole_number_from(0, max_render_threads));
     // The settings are those of the exact picture, which two files leave out.
     CLI::Option* diff_option =
         compare

@@ -1,5 +1,5 @@
 #pragma once
-// `minipath-tools draws [--from K] [--count N]`: the program's random
+// `minipath-tools draws [--from K] [--count N] [--seed K]`: the program's random
 // sequence, one draw a line, for people who port the renderer and check
 // their random numbers first.
 
@@ -22,4 +22,5 @@ public:
 private:
     std::uint64_t from = 0;
     std::uint64_t count = 20;
+    std::int64_t seed = 0;  // 0: the program's own sequence
 };

@@ -33,14 +33,14 @@ void picture_settings::add_to(CLI::App& command) {
                             "); its height follows from the aspect ratio, 16:9, rounded "
                             "down, and is at least 1.")
             ->type_name("W")
-            ->check(whole_number_from(1, max_width));
+            ->transform(whole_number_from(1, max_width));
     given[1] = command
                    .add_option("--samples-per-pixel", samples_per_pixel,
                                "Samples averaged in each pixel, from 1 to " +
                                    std::to_string(max_samples_per_pixel) + " (default " +
                                    std::to_string(samples_per_pixel) + ").")
                    ->type_name("N")
-                   ->check(whole_number_from(1, max_samples_per_pixel));
+                   ->transform(whole_number_from(1, max_samples_per_pixel));
     given[2] = command
                    .add_option("--bounces", bounces,
                                "The most intersection queries along one path, from 0 (every path "
@@ -48,7 +48,7 @@ void picture_settings::add_to(CLI::App& command) {
                                    std::to_string(max_bounces) + " (default " +
                                    std::to_string(bounces) + ").")
                    ->type_name("B")
-                   ->check(whole_number_from(0, max_bounces));
+                   ->transform(whole_number_from(0, max_bounces));
 }
 
 void picture_settings::add_seed_to(CLI::App& command) {
@@ -57,10 +57,11 @@ void picture_settings::add_seed_to(CLI::App& command) {
                     "Draw the picture's samples from the sequence that srand(K) starts, K from 1 "
                     "to " +
                         std::to_string(max_seed) +
-                        ", rather than where the scene's draws leave the sequence; the scene is "
-                        "the same. Each K gives the same bytes on every build and thread count.")
+                        " (0, which srand takes for 1, is refused), rather than where the scene's "
+                        "draws leave the sequence; the scene is the same, and the draws are "
+                        "counted from that sequence's first value.")
         ->type_name("K")
-        ->check(whole_number_from(1, max_seed));
+        ->transform(whole_number_from(1, max_seed));
 }
 
 void picture_settings::start_samples_sequence() const {

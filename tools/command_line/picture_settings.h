@@ -4,7 +4,8 @@
 // image_width, samples_per_pixel and max_bounces. Each defaults to the
 // demonstration's; the height follows from the width and the aspect ratio,
 // as the camera derives it, and the rest of the camera (its view, its lens)
-// is the demonstration's always.
+// is the demonstration's always. With --seed (add_seed_to), the samples
+// draw from a seeded sequence once the scene is built.
 
 #include <cstdint>
 #include <string>
@@ -32,9 +33,9 @@ public:
     // built from the sequence's own start as always.
     void add_seed_to(CLI::App& command);
 
-    // The name of the first of them that the command line gave ("--width",
-    // "--samples-per-pixel" or "--bounces", in that order); empty when it
-    // gave none.
+    // The name of the first of the three that the command line gave
+    // ("--width", "--samples-per-pixel" or "--bounces", in that order; not
+    // --seed); empty when it gave none.
     std::string first_given() const;
 
     static constexpr std::int64_t max_seed = 4294967295;  // srand's largest

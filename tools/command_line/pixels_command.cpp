@@ -34,15 +34,16 @@ CLI::App& pixels_command::add_to(CLI::App& tools) {
                         "Begin at pixel (X, Y), X from 0 at the left, Y from 0 at the top row; "
                         "the pixels before it are rendered, not printed. Default: 0 0.")
             ->type_name("X Y")
-            ->check(whole_number_from(0, picture_settings::max_width - 1));
+            ->transform(whole_number_from(0, picture_settings::max_width - 1));
     CLI::Option* how_many =
         pixels
             .add_option("--count", count,
                         "Print this many pixels, from 1 to those from --from to the picture's "
                         "end, and stop the render there. Default: to the picture's end.")
             ->type_name("N")
-            ->check(whole_number_from(1, most_pixels()));
+            ->transform(whole_number_from(1, most_pixels()));
     picture.add_to(pixels);
+    picture.add_seed_to(pixels);
     // The window is checked against the picture that the settings give,
     // once all of them are read.
     pixels.callback([this, first, how_many] {

@@ -344,7 +344,7 @@ CLI::App& render_command::add_to(CLI::App& tools) {
                 std::to_string(max_render_threads) +
                 ". 1 renders as minipath does, on one thread. Every N writes the same bytes.")
         ->type_name("N")
-        ->check(whole_number_from(0, max_render_threads));
+        ->transform(whole_number_from(0, max_render_threads));
     render.add_flag(
         "--stats", stats,
         "Once the picture is done, print on standard error how the threads shared the work: the "

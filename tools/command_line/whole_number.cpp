@@ -26,7 +26,12 @@ std::string refusal(const std::string& value, std::int64_t least, std::int64_t m
 CLI::Validator whole_number_from(std::int64_t least, std::int64_t most) {
     return CLI::Validator(
         [least, most](std::string& value) {
-            return parsed(value, least, most) ? std::string() : refusal(value, least, most);
+            const std::optional<std::int64_t> n = parsed(value, least, most);
+            if (!n) return refusal(value, least, most);
+            // Read as decimal from here on: the option's own conversion
+            // would take a leading 0 for octal.
+            value = std::to_string(*n);
+            return std::string();
         },
         "");
 }

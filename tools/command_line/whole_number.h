@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 
-// The check of such an option's text: decimal digits alone (a leading minus
-// sign for the negative ones), nothing before or after them, from `least`
-// to `most`. Anything else is refused with "'VALUE' is not a whole number
-// from LEAST to MOST", which CLI11 puts after the option's name.
+// The check of such an option's text, to give as its transform: decimal
+// digits alone (a leading minus sign for the negative ones), nothing before
+// or after them, from `least` to `most`, rewritten without leading zeros so
+// that the option reads it as decimal. Anything else is refused with
+// "'VALUE' is not a whole number from LEAST to MOST", which CLI11 puts after
+// the option's name.
 CLI::Validator whole_number_from(std::int64_t least, std::int64_t most);
 
 // The same check, for an option whose range is known only once every option
