@@ -303,8 +303,28 @@ TEST(render_in_parallel, a_failure_in_any_thread_ends_every_thread) {
         auto pause = [&pauses] {
             if (pauses.fetch_add(1) == 1000) throw helper_failure("a helper failed");
         };
+        // The main thread waits at pixel 100 until the helper has failed
+        // (its thousandth pause), so that the failure comes before the
+        // picture ends however the threads are scheduled, then gives it
+        // time to stop the render.
+        class waiting_sink final : public pixel_sink {
+        public:
+            explicit waiting_sink(const std::atomic<int>& p) : pauses(p) {}
+            void begin(int, int) override {}
+            void pixel(const vec3&) override {
+                if (++pixels != 100) return;
+                while (pauses.load() <= 1000) std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            void end() override { ended = true; }
+            bool ended = false;
+
+        private:
+            const std::atomic<int>& pauses;
+            int pixels = 0;
+        };
         reduced_demonstration demo(120, 10);
-        averages out;
+        waiting_sink out(pauses);
         std::ostringstream log;
         EXPECT_THROW(render_in_parallel(demo.cam, *demo.grid, out, log, on(3, pause)),
                      helper_failure);
