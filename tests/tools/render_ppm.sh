@@ -9,8 +9,10 @@ tools=${1:?$usage}
 picture=${3:?$usage}
 source "$(dirname "$0")/common.sh"
 
+# On one thread, minipath's own loop, so that the render lasts long enough
+# for a line while it renders (one every three seconds), on every core count.
 status=0
-"$tools" render --progress > "$work/progress.ppm" 2> "$work/progress.err" || status=$?
+"$tools" render --progress --threads 1 > "$work/progress.ppm" 2> "$work/progress.err" || status=$?
 check "render --progress: status" "$status" 0
 check "render --progress: image SHA-256" "$(sha_of "$work/progress.ppm")" "$expected_image"
 check "render --progress: minipath's bytes" "$(cmp "$work/progress.ppm" "$picture" && echo same)" same
