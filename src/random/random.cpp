@@ -34,20 +34,28 @@ source_kind library_kind = source_kind::undecided;
 bool fast_allowed = true;
 std::uint64_t c_library_taken = 0;  // values of rand itself taken
 
-// Compares the copy with rand over its first values, then puts rand back at the
-// start of its sequence (seeding with 1 is, by the C standard, the unseeded
-// state). Both are then at their first value, whichever is chosen.
-source_kind choose_library_kind() {
-    if (!fast_allowed) return source_kind::c_library;
-#if defined(__GLIBC__)
-    rand_recurrence copy;
+// Whether the copy seeded with `seed` gives rand's values after srand(seed),
+// over its first 4096; rand is left seeded with `seed` again, at its first
+// value.
+bool copy_matches_rand(std::uint32_t seed) {
+    rand_recurrence copy(seed);
+    std::srand(seed);
     bool same = true;
     for (int i = 0; i < 4096; ++i) {
         const int expected = std::rand();
         if (copy.next() != expected) same = false;
     }
-    std::srand(1);
-    return same ? source_kind::fast_copy : source_kind::c_library;
+    std::srand(seed);
+    return same;
+}
+
+// Compares the copy with rand over its first values, which puts rand back at
+// the start of its sequence (seeding with 1 is, by the C standard, the
+// unseeded state). Both are then at their first value, whichever is chosen.
+source_kind choose_library_kind() {
+    if (!fast_allowed) return source_kind::c_library;
+#if defined(__GLIBC__)
+    return copy_matches_rand(1) ? source_kind::fast_copy : source_kind::c_library;
 #else
     return source_kind::c_library;
 #endif
@@ -90,6 +98,17 @@ void reselect_kind() {
     ready.clear();
     kind = source_kind::undecided;
     select_kind();
+}
+
+// Both rand and this thread's copy at the first value of the sequence that
+// srand(seed) starts, with nothing ready or taken.
+void start_at(std::uint32_t seed) {
+    std::srand(seed);
+    c_library_taken = 0;
+    cursor.stop(ready);
+    own.reseed(seed);
+    seeded = true;
+    reselect_kind();
 }
 
 }  // namespace
@@ -137,29 +156,12 @@ void start_seeded_sequence(std::uint32_t seed) {
     if (library_kind == source_kind::undecided) library_kind = choose_library_kind();
     // The copy stands for rand at this seed too only if it seeds as rand
     // does: checked as at the start.
-    if (library_kind == source_kind::fast_copy) {
-        rand_recurrence copy(seed);
-        std::srand(seed);
-        for (int i = 0; i < 4096; ++i)
-            if (copy.next() != std::rand()) library_kind = source_kind::c_library;
-    }
-    std::srand(seed);
-    c_library_taken = 0;
-    cursor.stop(ready);
-    own.reseed(seed);
-    seeded = true;
-    reselect_kind();
+    if (library_kind == source_kind::fast_copy && !copy_matches_rand(seed))
+        library_kind = source_kind::c_library;
+    start_at(seed);
 }
 
-void restart_random_sequence() {
-    using namespace random_detail;
-    std::srand(1);
-    c_library_taken = 0;
-    cursor.stop(ready);
-    own.reseed(1);
-    seeded = true;
-    reselect_kind();
-}
+void restart_random_sequence() { random_detail::start_at(1); }
 
 void allow_fast_random(bool allowed) {
     random_detail::fast_allowed = allowed;

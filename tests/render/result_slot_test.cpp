@@ -24,6 +24,27 @@ void publish_chain(result_slot& slot, std::int64_t q, const std::vector<std::uin
         writer.publish(k, vec3(k, 0, 0), starts[k + 1]);
 }
 
+// One look of the chain's lookup, at most `most` samples from `position`,
+// and what it must give: `count` samples (none: nothing published there),
+// the first of colour `first_color` (its index in its piece), ending at `end`.
+struct run_step {
+    std::uint64_t position;
+    std::uint32_t most, count;
+    double first_color;
+    std::uint64_t end;
+};
+
+void expect_runs(result_lookup& lookup, const std::vector<run_step>& steps) {
+    for (const run_step& s : steps) {
+        const result_lookup::published_run run = lookup.find(s.position, s.most);
+        ASSERT_EQ(run.count, s.count) << "at " << s.position;
+        ASSERT_EQ(run.first != nullptr, s.count != 0) << "at " << s.position;
+        if (s.count == 0) continue;
+        EXPECT_EQ(run.first->x(), s.first_color) << "at " << s.position;
+        EXPECT_EQ(run.end, s.end) << "at " << s.position;
+    }
+}
+
 TEST(result_slot, the_busy_flag_is_held_by_one_writer_and_let_go_by_scope) {
     result_slot slot;
     {
@@ -81,26 +102,15 @@ TEST(result_lookup, finds_the_chain_s_positions_across_pieces_and_no_others) {
     publish_chain(slots[1], 3, {125, 130, 140, 150});
     // Piece 2 was never published.
     result_lookup lookup(3, slots.data(), 3);
-    struct step {
-        std::uint64_t position;
-        bool found;
-        double color;  // the index in its piece, when found
-        std::uint64_t next;
-    };
-    const step steps[] = {
-        {100, true, 0, 110}, {110, true, 1, 120},
-        {120, true, 2, 130}, {130, true, 1, 140},  // piece 0 has nothing at 130: piece 1 does
-        {140, true, 2, 150}, {150, false, 0, 0},   // past what was published
-        {157, false, 0, 0},
-    };
-    for (const step& s : steps) {
-        const result_lookup::published_run ready = lookup.find(s.position, 1);
-        ASSERT_EQ(ready.count, s.found ? 1u : 0u) << "at " << s.position;
-        ASSERT_EQ(ready.first != nullptr, s.found) << "at " << s.position;
-        if (!s.found) continue;
-        EXPECT_EQ(ready.first->x(), s.color) << "at " << s.position;
-        EXPECT_EQ(ready.end, s.next) << "at " << s.position;
-    }
+    expect_runs(lookup, {
+                            {100, 1, 1, 0, 110},
+                            {110, 1, 1, 1, 120},
+                            {120, 1, 1, 2, 130},
+                            {130, 1, 1, 1, 140},  // piece 0 has nothing at 130: piece 1 does
+                            {140, 1, 1, 2, 150},
+                            {150, 1, 0, 0, 0},  // past what was published
+                            {157, 1, 0, 0, 0},
+                        });
 
     // A position that a piece skips over (the chain's own sample took it
     // elsewhere) is not found, and the lookup goes on from there.
@@ -120,25 +130,12 @@ TEST(result_lookup, gives_runs_as_long_as_published_and_asked) {
     publish_chain(slots[0], 3, {100, 110, 120, 130});
     publish_chain(slots[1], 3, {125, 130, 140, 150});
     result_lookup lookup(3, slots.data(), 2);
-    struct step {
-        std::uint64_t position;
-        std::uint32_t most, count;
-        double first_color;  // the first sample's index in its piece
-        std::uint64_t end;
-    };
-    const step steps[] = {
-        {100, 2, 2, 0, 120},   // no further than asked
-        {120, 50, 1, 2, 130},  // as far as piece 0 goes
-        {130, 50, 2, 1, 150},  // on in piece 1, which piece 0 ran into
-        {150, 50, 0, 0, 0},    // nothing published there
-    };
-    for (const step& s : steps) {
-        const result_lookup::published_run run = lookup.find(s.position, s.most);
-        ASSERT_EQ(run.count, s.count) << "at " << s.position;
-        if (s.count == 0) continue;
-        EXPECT_EQ(run.first->x(), s.first_color) << "at " << s.position;
-        EXPECT_EQ(run.end, s.end) << "at " << s.position;
-    }
+    expect_runs(lookup, {
+                            {100, 2, 2, 0, 120},   // no further than asked
+                            {120, 50, 1, 2, 130},  // as far as piece 0 goes
+                            {130, 50, 2, 1, 150},  // on in piece 1, which piece 0 ran into
+                            {150, 50, 0, 0, 0},    // nothing published there
+                        });
 
     // A chain that filled its slot: the run stops at its room, and nothing
     // is found past it.
