@@ -13,4 +13,16 @@ public:
     virtual void begin(int width, int height) = 0;
     virtual void pixel(const vec3& average) = 0;
     virtual void end() = 0;
+
+    // Whether the sink keeps each pixel's spread as well: the loop then adds
+    // the squares of the samples' colours beside the colours themselves, and
+    // gives each pixel through pixel_with_spread instead of pixel. Asked
+    // once, after begin.
+    virtual bool keeps_spread() const { return false; }
+    // A pixel's average, as pixel is given it, and the sum of its samples'
+    // squared colours, channel by channel, added in sample order.
+    virtual void pixel_with_spread(const vec3& average, const vec3& sum_of_squares) {
+        (void)sum_of_squares;
+        pixel(average);
+    }
 };

@@ -21,7 +21,8 @@
 //   leave_pixel()       once the pixel's average is with the sink.
 // Taking a pixel's samples (the source) and adding them (pixel_sum, then
 // the sink) are separate steps of the loop, so that every source is summed
-// and written the same way.
+// and written the same way. A sink that keeps each pixel's spread is given
+// the sum of the colours' squares too (pixel_moments).
 //
 // The camera must be initialised. The sink is told the picture's size first
 // and that it is complete last; a sink or source that throws stops the
@@ -36,25 +37,55 @@ public:
     void add(const vec3& color) { sum += color; }
     // The pixel's average, weighted by 1 / samples_per_pixel.
     vec3 average(double sample_weight) const { return sample_weight * sum; }
+    void hand_to(pixel_sink& out, double sample_weight) const { out.pixel(average(sample_weight)); }
 
 private:
     vec3 sum{0, 0, 0};
 };
 
-template <class sample_source>
-void render_loop(const camera& cam, sample_source& source, pixel_sink& out, std::ostream& log) {
-    out.begin(cam.image_width, cam.image_height);
+// The same sum, and beside it the sum of the colours' squares, for a sink
+// that keeps each pixel's spread. The average has the same bits as
+// pixel_sum's.
+class pixel_moments {
+public:
+    void add(const vec3& color) {
+        sum.add(color);
+        squares += color * color;
+    }
+    void hand_to(pixel_sink& out, double sample_weight) const {
+        out.pixel_with_spread(sum.average(sample_weight), squares);
+    }
+
+private:
+    pixel_sum sum;
+    vec3 squares{0, 0, 0};
+};
+
+// The rows of the picture, each pixel's samples added by a `pixel_adder`.
+template <class pixel_adder, class sample_source>
+void render_rows(const camera& cam, sample_source& source, pixel_sink& out, std::ostream& log) {
     for (int j = 0; j < cam.image_height; ++j) {
         log << "\rScanlines remaining: " << (cam.image_height - j) << ' ' << std::flush;
         for (int i = 0; i < cam.image_width; ++i) {
             source.enter_pixel(i, j);
-            pixel_sum color_sum;
+            pixel_adder color_sum;
             for (int sample = 0; sample < cam.samples_per_pixel; ++sample)
                 color_sum.add(source.sample(sample));
-            out.pixel(color_sum.average(cam.sample_weight));
+            color_sum.hand_to(out, cam.sample_weight);
             source.leave_pixel();
         }
     }
+}
+
+template <class sample_source>
+void render_loop(const camera& cam, sample_source& source, pixel_sink& out, std::ostream& log) {
+    out.begin(cam.image_width, cam.image_height);
+    // Two loops rather than a test in one, so that a render without the
+    // spread adds nothing more than its colours.
+    if (out.keeps_spread())
+        render_rows<pixel_moments>(cam, source, out, log);
+    else
+        render_rows<pixel_sum>(cam, source, out, log);
     out.end();
     log << "\rDone.                  \n";
 }

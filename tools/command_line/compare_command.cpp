@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -13,6 +14,7 @@
 #include "command_line/picture_settings.h"
 #include "command_line/progress_meter.h"
 #include "command_line/render_command.h"
+#include "command_line/report_picture.h"
 #include "command_line/whole_number.h"
 #include "files/file_source.h"
 #include "files/stop_signals.h"
@@ -36,8 +38,9 @@ const char* name_of(const std::string& path) {
     return path == "-" ? "standard input" : path.c_str();
 }
 
-// The picture in `path`, or nothing once the reason is on standard error.
-std::optional<ppm_image> read_named_picture(const std::string& path) {
+}  // namespace
+
+std::optional<ppm_image> compare_command::read_named_picture(const std::string& path) {
     try {
         file_source source(path);
         return read_picture(source);
@@ -49,65 +52,21 @@ std::optional<ppm_image> read_named_picture(const std::string& path) {
     return std::nullopt;
 }
 
-// The exact picture, or nothing once the reason is on standard error.
-std::optional<ppm_image> exact_picture(const picture_settings& settings, int threads) {
+bool compare_command::render_exact_into(pixel_sink& sink) const {
     // The render may take seconds: a terminal is shown how far it has come.
     const progress_style style =
         isatty(STDERR_FILENO) ? progress_style::live_line : progress_style::none;
     try {
-        return render_exact_picture(settings, threads_for(threads), style, std::cerr);
+        ::render_exact_into(sink, picture, threads_for(threads), style, std::cerr);
+        return true;
     } catch (const std::bad_alloc&) {
         std::cerr << program << "not enough memory for the exact picture" << std::endl;
     } catch (const std::system_error& error) {
         std::cerr << program << "cannot start the render's threads: " << error.code().message()
                   << std::endl;
     }
-    return std::nullopt;
-}
-
-// Writes the difference picture whole or not at all, even when a stop
-// signal comes meanwhile: from here on SIGINT, SIGTERM and SIGPIPE are
-// noted rather than fatal, so that its temporary file is removed before the
-// process ends by the signal. Until here there is nothing to remove, and
-// they end it at once. Gives whether it was written.
-//
-// The picture and its PNG take more memory than the two pictures compared
-// (a third again, and then its compressed bytes): running out of it is
-// reported as a failure to write it, with nothing allocated for the report,
-// and the temporary file is gone by then, as for any failed write.
-bool write_difference_picture(const ppm_image& a, const ppm_image& b, const std::string& path) {
-    install_stop_signals();
-    std::optional<output_error> failure;
-    bool out_of_memory = false;
-    try {
-        const rgb_picture picture = make_difference_picture(a, b);
-        if (format_named_by(path) == image_format::ppm)
-            write_ppm_file(picture, path);
-        else
-            write_png_file(picture, path);
-    } catch (const output_error& error) {
-        failure = error;  // shares the message, allocates nothing
-    } catch (const std::bad_alloc&) {
-        out_of_memory = true;
-    }
-    const bool failed = failure || out_of_memory;
-    // A write or an open cut short by the signal fails for that reason alone.
-    if (const int signal_number = pending_stop_signal(); signal_number != 0) {
-        if (failed && signal_number != SIGPIPE)
-            std::cerr << program << (signal_number == SIGTERM ? "terminated: " : "interrupted: ")
-                      << path << " was not written" << std::endl;
-        end_by_signal(signal_number);
-    }
-    if (!failed) return true;
-    if (failure)
-        std::cerr << program << failure->what() << std::endl;
-    else
-        std::cerr << program << "not enough memory for the difference picture; " << path
-                  << " was not written" << std::endl;
     return false;
 }
-
-}  // namespace
 
 CLI::App& compare_command::add_to(CLI::App& tools) {
     CLI::App& compare = *tools.add_subcommand(
@@ -126,6 +85,34 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
                     "demonstration picture, rendered in memory, or the exact picture at "
                     "the settings below.")
         ->type_name("FILE");
+    compare
+        .add_option("MORE", more,
+                    "With --statistical, more pictures of theirs, each from its own random "
+                    "numbers.")
+        ->type_name("FILE");
+    CLI::Option* const statistical_option = compare.add_flag(
+        "--statistical", statistical,
+        "Whether A (and B and MORE, all pictures of another renderer at the settings below, each "
+        "from its own random numbers) and the exact picture at those settings converge to the "
+        "same image, by a test of every region against the spread of our pixels' samples; "
+        "their own spread is taken from them where there are two pictures or more. Needs 2 "
+        "samples a pixel or more with one picture.");
+    CLI::Option* const significance_option =
+        compare
+            .add_option("--significance", significance,
+                        "With --statistical, the chance of reporting a difference where there is "
+                        "none, for the whole comparison, from 1e-12 to 0.5; by default 0.001.")
+            ->type_name("P")
+            ->check(CLI::Validator(
+                [](std::string& text) {
+                    const char* const start = text.c_str();
+                    char* end = nullptr;
+                    const double value = std::strtod(start, &end);
+                    if (end == start || *end != '\0' || !(value >= 1e-12 && value <= 0.5))
+                        return "'" + text + "' is not a number from 1e-12 to 0.5";
+                    return std::string();
+                },
+                ""));
     picture.add_to(compare);
     CLI::Option* const threads_option =
         compare
@@ -157,14 +144,28 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
                     return std::string();
                 },
                 ""));
-    compare.callback([this, threads_option, diff_option] {
+    compare.callback([this, threads_option, diff_option, statistical_option, significance_option] {
+        if (diff_option->count() > 0 && diff_image.empty())
+            throw CLI::ValidationError("--diff-image", "the name is empty: give a file");
+        if (statistical) {
+            if (picture.samples_per_pixel < 2 && second.empty())
+                throw CLI::ValidationError(
+                    statistical_option->get_name(),
+                    "one sample a pixel and one picture leave no variance to test by: give 2 "
+                    "samples a pixel or more, or two pictures or more");
+            return;
+        }
+        if (!more.empty())
+            throw CLI::ValidationError("MORE",
+                                       "compares with --statistical only: give A and B at most");
+        if (significance_option->count() > 0)
+            throw CLI::ValidationError(significance_option->get_name(),
+                                       "is the significance of --statistical, which is not given");
         std::string setting = picture.first_given();
         if (setting.empty() && threads_option->count() > 0) setting = threads_option->get_name();
         if (!second.empty() && !setting.empty())
             throw CLI::ValidationError(setting,
                                        "sets the exact picture, which B leaves out: give A alone");
-        if (diff_option->count() > 0 && diff_image.empty())
-            throw CLI::ValidationError("--diff-image", "the name is empty: give a file");
     });
     compare.footer(
         "Prints \"identical\"; or \"different: size WxH vs WxH\"; or \"different: N pixels\", the "
@@ -178,11 +179,20 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
         "another size is different at once. "
         "Exit status: 0 identical, 1 different, 2 trouble (a file that cannot be read or is not a "
         "PPM or PNG picture, a difference picture that cannot be written, a usage error); 130 "
-        "interrupted (SIGINT), 143 terminated (SIGTERM).");
+        "interrupted (SIGINT), 143 terminated (SIGTERM). "
+        "With --statistical, prints \"consistent: ...\" or \"differs: N regions of M ...\", the "
+        "tests made, each channel's mean difference with its interval, and the regions that "
+        "differ most (x and y ranges, each channel's mean difference, the p of the strongest "
+        "channel alone and for the number of tests); --diff-image then draws the regions that "
+        "differ, from yellow through orange to red by their significance, over a dimmed grey "
+        "copy of A. Their pictures must be 8-bit (maxval 255) and of the settings' size. "
+        "Exit status: 0 consistent, 1 differs, 2 trouble (a file that cannot be read, a picture "
+        "of another size or maxval, a usage error).");
     return compare;
 }
 
 int compare_command::run() {
+    if (statistical) return run_statistical();
     if (first == "-" && second == "-") {
         std::cerr << program << "B: standard input is A already, and can be read only once"
                   << std::endl;
@@ -200,7 +210,8 @@ int compare_command::run() {
         const auto height = static_cast<std::size_t>(cam.image_height);
         if (a->width != width || a->height != height)
             return report_sizes_differ(a->width, a->height, width, height);
-        b = exact_picture(picture, threads);
+        picture_sink exact;
+        if (render_exact_into(exact)) b = exact.take();
     } else {
         b = read_named_picture(second);
     }
@@ -213,7 +224,8 @@ int compare_command::run() {
     int outcome = result.differing_pixels == 0 ? identical : different;
     if (!report_written()) outcome = trouble;
     if (diff_image.empty()) return outcome;
-    if (!write_difference_picture(*a, *b, diff_image)) outcome = trouble;
+    const auto make = [&] { return make_difference_picture(*a, *b); };
+    if (!write_report_picture(make, diff_image, "the difference picture")) outcome = trouble;
     return outcome;
 }
 

@@ -11,6 +11,16 @@ void watched_sink::begin(int width, int height) {
 void watched_sink::pixel(const vec3& average) {
     throw_if_stop_pending();
     inner.pixel(average);
+    passed_on();
+}
+
+void watched_sink::pixel_with_spread(const vec3& average, const vec3& sum_of_squares) {
+    throw_if_stop_pending();
+    inner.pixel_with_spread(average, sum_of_squares);
+    passed_on();
+}
+
+void watched_sink::passed_on() {
     ++pixels;
     // The clock is read only when there is a meter to tell.
     if (progress.style() != progress_style::none)

@@ -13,10 +13,15 @@ public:
     void begin(int width, int height) override;
     void pixel(const vec3& average) override;
     void end() override;
+    // The spread, where the writer keeps it.
+    bool keeps_spread() const override { return inner.keeps_spread(); }
+    void pixel_with_spread(const vec3& average, const vec3& sum_of_squares) override;
 
     long long pixels_written() const { return pixels; }
 
 private:
+    void passed_on();  // counts the pixel, and tells the meter
+
     pixel_sink& inner;
     progress_meter& progress;
     long long pixels = 0;

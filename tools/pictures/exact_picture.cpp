@@ -33,14 +33,19 @@ void picture_sink::end() {
 
 ppm_image render_exact_picture(const picture_settings& settings, int threads, progress_style style,
                                std::ostream& progress) {
+    picture_sink kept;
+    render_exact_into(kept, settings, threads, style, progress);
+    return kept.take();
+}
+
+void render_exact_into(pixel_sink& sink, const picture_settings& settings, int threads,
+                       progress_style style, std::ostream& progress) {
     demonstration demo(settings);
     progress_meter meter(style, progress, demo.cam.samples_per_pixel);
-    picture_sink kept;
-    watched_sink watched(kept, meter);
+    watched_sink watched(sink, meter);
     // The library's own progress text, which the meter replaces.
     std::ostream discarded(nullptr);
     parallel_settings parallel;
     parallel.threads = threads;
     render_in_parallel(demo.cam, demo.accelerated, watched, discarded, parallel);
-    return kept.take();
 }

@@ -33,3 +33,6 @@ private:
 // demonstration's settings on one thread, about as long as minipath takes.
 ppm_image render_exact_picture(const picture_settings& settings, int threads, progress_style style,
                                std::ostream& progress);
+// The same render, its pixels handed to `sink` (which may keep their spread).
+void render_exact_into(pixel_sink& sink, const picture_settings& settings, int threads,
+                       progress_style style, std::ostream& progress);

@@ -1,0 +1,51 @@
+#include "statistics/byte_spread.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <boost/math/distributions/normal.hpp>
+
+#include "math/vec3.h"
+#include "render/color.h"
+
+namespace {
+
+// Beyond this many standard deviations a normal tail is below 1e-18, less
+// than a double's step at 1: the events there hold, or fail, for certain.
+constexpr double reach = 9.0;
+
+// The mean at which the byte reaches b.
+double edge(int b) {
+    const double root = b / 256.0;
+    return root * root;
+}
+
+}  // namespace
+
+byte_moments byte_moments_of(double mean, double variance_of_mean) {
+    const int fixed = quantize(vec3(mean, 0, 0)).red;
+    if (!(variance_of_mean > 0) || !std::isfinite(mean) || !std::isfinite(variance_of_mean))
+        return {static_cast<double>(fixed), 0.0};
+
+    const double deviation = std::sqrt(variance_of_mean);
+    // The edges within reach of the mean; those below it hold for certain,
+    // those above fail. The count starts from the ones that hold.
+    const double low = std::max(0.0, mean - reach * deviation);
+    const double high = std::min(mean + reach * deviation, 1.0);
+    const int first =
+        std::clamp(static_cast<int>(std::ceil(256 * std::sqrt(std::min(low, 1.0)))), 1, 256);
+    const int last = std::min(255, static_cast<int>(std::floor(256 * std::sqrt(high))));
+    const double certain = first - 1;
+
+    // E[Y - c] and E[(Y - c)^2] for c the certain count: Y - c is the count
+    // of the uncertain events, each b's adding 2(b - c) - 1 to the square.
+    const boost::math::normal_distribution<double> normal(mean, deviation);
+    double count = 0;
+    double square = 0;
+    for (int b = first; b <= last; ++b) {
+        const double holds = boost::math::cdf(boost::math::complement(normal, edge(b)));
+        count += holds;
+        square += (2.0 * (b - certain) - 1.0) * holds;
+    }
+    return {certain + count, std::max(0.0, square - count * count)};
+}

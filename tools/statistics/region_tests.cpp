@@ -1,0 +1,181 @@
+#include "statistics/region_tests.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/students_t.hpp>
+
+namespace {
+
+// Past this many degrees of freedom Student's t is the normal distribution
+// to far better than the tests need.
+constexpr double normal_beyond = 1e7;
+
+// The chance of a value at least |t| away from 0 either way.
+double two_sided_p(double t, double degrees) {
+    const double distance = std::fabs(t);
+    if (degrees > normal_beyond)
+        return 2 * boost::math::cdf(boost::math::complement(boost::math::normal(), distance));
+    const boost::math::students_t student(degrees);
+    return 2 * boost::math::cdf(boost::math::complement(student, distance));
+}
+
+std::size_t regions_across(std::size_t pixels, std::size_t side) {
+    return (pixels + side - 1) / side;
+}
+
+}  // namespace
+
+std::size_t region::strongest_channel() const {
+    std::size_t strongest = 0;
+    for (std::size_t c = 1; c < 3; ++c)
+        if (channels[c].p < channels[strongest].p) strongest = c;
+    return strongest;
+}
+
+bool region::overlaps(const region& other) const {
+    return x_first <= other.x_last && other.x_first <= x_last && y_first <= other.y_last &&
+           other.y_first <= y_last;
+}
+
+bool region_verdict::differs() const {
+    for (const region_level& level : levels)
+        for (const region& r : level.regions)
+            if (r.adjusted() < significance) return true;
+    return false;
+}
+
+std::vector<region> region_verdict::most_significant(std::size_t most) const {
+    std::vector<const region*> all;
+    for (const region_level& level : levels)
+        for (const region& r : level.regions) all.push_back(&r);
+    // By adjusted p, then by p itself (adjusted ones of 1 tie), the
+    // smaller region first where even those tie.
+    std::stable_sort(all.begin(), all.end(), [](const region* a, const region* b) {
+        const double pa = a->channels[a->strongest_channel()].p;
+        const double pb = b->channels[b->strongest_channel()].p;
+        if (a->adjusted() != b->adjusted()) return a->adjusted() < b->adjusted();
+        return pa < pb;
+    });
+    std::vector<region> chosen;
+    const bool any = !all.empty() && all.front()->adjusted() < significance;
+    const std::size_t wanted = any ? most : std::min<std::size_t>(most, 1);
+    for (const region* r : all) {
+        if (chosen.size() == wanted) break;
+        if (any && r->adjusted() >= significance) break;
+        const bool apart = std::none_of(chosen.begin(), chosen.end(),
+                                        [r](const region& c) { return c.overlaps(*r); });
+        if (apart) chosen.push_back(*r);
+    }
+    return chosen;
+}
+
+void region_tests::sums::add(const sums& other) {
+    for (std::size_t c = 0; c < 3; ++c) {
+        difference[c] += other.difference[c];
+        variance[c] += other.variance[c];
+        variance_error[c] += other.variance_error[c];
+    }
+    pixels += other.pixels;
+}
+
+region_tests::region_tests(std::size_t picture_width, std::size_t picture_height)
+    : width(picture_width),
+      height(picture_height),
+      columns(regions_across(picture_width, finest_side)),
+      rows(regions_across(picture_height, finest_side)),
+      finest(columns * rows) {
+    if (width == 0 || height == 0) throw std::logic_error("region_tests: a picture without pixels");
+}
+
+void region_tests::add(std::size_t x, std::size_t y, const pixel_evidence& evidence) {
+    sums& s = finest[(y / finest_side) * columns + x / finest_side];
+    for (std::size_t c = 0; c < 3; ++c) {
+        s.difference[c] += evidence[c].difference;
+        s.variance[c] += evidence[c].variance;
+        s.variance_error[c] += evidence[c].variance_error;
+    }
+    ++s.pixels;
+}
+
+channel_test region_tests::test_of(const sums& s, std::size_t channel) {
+    channel_test test;
+    const auto n = static_cast<double>(s.pixels);
+    test.mean_difference = s.difference[channel] / n;
+    test.deviation = std::sqrt(s.variance[channel]) / n;
+    test.degrees = s.variance_error[channel] > 0
+                       ? s.variance[channel] * s.variance[channel] / s.variance_error[channel]
+                       : std::numeric_limits<double>::infinity();
+    if (test.deviation > 0)
+        test.p = two_sided_p(test.mean_difference / test.deviation, test.degrees);
+    else  // no spread at all: any difference is certain
+        test.p = test.mean_difference == 0 ? 1.0 : 0.0;
+    return test;
+}
+
+region_verdict region_tests::verdict(double significance) const {
+    region_verdict result;
+    result.significance = significance;
+    result.tests = 0;
+
+    // The sums of each size, from the finest: each region of the next size
+    // holds two by two of this one's.
+    std::vector<sums> level_sums = finest;
+    std::size_t side = finest_side;
+    std::size_t across = columns;
+    std::size_t down = rows;
+    std::vector<std::vector<sums>> all_sums;
+    std::vector<std::size_t> sides, acrosses, downs;
+    for (;;) {
+        all_sums.push_back(level_sums);
+        sides.push_back(side);
+        acrosses.push_back(across);
+        downs.push_back(down);
+        if (across == 1 && down == 1) break;
+        const std::size_t next_across = regions_across(across, 2);
+        const std::size_t next_down = regions_across(down, 2);
+        std::vector<sums> next(next_across * next_down);
+        for (std::size_t y = 0; y < down; ++y)
+            for (std::size_t x = 0; x < across; ++x)
+                next[(y / 2) * next_across + x / 2].add(level_sums[y * across + x]);
+        level_sums = std::move(next);
+        across = next_across;
+        down = next_down;
+        side *= 2;
+    }
+
+    const std::size_t level_count = all_sums.size();
+    for (std::size_t k = 0; k < level_count; ++k) {
+        region_level level;
+        level.side = sides[k];
+        level.columns = acrosses[k];
+        level.rows = downs[k];
+        const std::size_t level_tests = 3 * level.columns * level.rows;
+        result.tests += level_tests;
+        // Each size has the significance over the number of sizes, shared
+        // among its tests.
+        const double share = static_cast<double>(level_count) * static_cast<double>(level_tests);
+        level.regions.reserve(level.columns * level.rows);
+        for (std::size_t y = 0; y < level.rows; ++y) {
+            for (std::size_t x = 0; x < level.columns; ++x) {
+                region r;
+                r.side = level.side;
+                r.x_first = x * level.side;
+                r.x_last = std::min(width, (x + 1) * level.side) - 1;
+                r.y_first = y * level.side;
+                r.y_last = std::min(height, (y + 1) * level.side) - 1;
+                const sums& s = all_sums[k][y * level.columns + x];
+                for (std::size_t c = 0; c < 3; ++c) {
+                    r.channels[c] = test_of(s, c);
+                    r.channels[c].adjusted = std::min(1.0, r.channels[c].p * share);
+                }
+                level.regions.push_back(r);
+            }
+        }
+        result.levels.push_back(std::move(level));
+    }
+    return result;
+}
