@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line/compare_command.h"
+#include "command_line/render_command.h"
 #include "command_line/report_picture.h"
 #include "statistics/region_tests.h"
 #include "statistics/significance_picture.h"
@@ -61,7 +62,7 @@ int compare_command::run_statistical() {
     std::optional<region_verdict> verdict;
     try {
         region_tests tests(width, height);
-        statistical_sink ours(theirs, cam.samples_per_pixel, tests);
+        statistical_sink ours(theirs, cam.samples_per_pixel, tests, threads_for(threads));
         if (!render_exact_into(ours)) return trouble;
         verdict = tests.verdict(significance);
     } catch (const std::bad_alloc&) {

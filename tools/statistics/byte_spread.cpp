@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <boost/math/distributions/normal.hpp>
-
 #include "math/vec3.h"
 #include "render/color.h"
+#include "statistics/distributions.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ byte_moments byte_moments_of(double mean, double variance_of_mean) {
 
     // E[Y - c] and E[(Y - c)^2] for c the certain count: Y - c is the count
     // of the uncertain events, each b's adding 2(b - c) - 1 to the square.
-    const boost::math::normal_distribution<double> normal(mean, deviation);
+    const statistics::normal normal(mean, deviation);
     double count = 0;
     double square = 0;
     for (int b = first; b <= last; ++b) {

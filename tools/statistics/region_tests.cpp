@@ -5,8 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include <boost/math/distributions/normal.hpp>
-#include <boost/math/distributions/students_t.hpp>
+#include "statistics/distributions.h"
 
 namespace {
 
@@ -18,8 +17,8 @@ constexpr double normal_beyond = 1e7;
 double two_sided_p(double t, double degrees) {
     const double distance = std::fabs(t);
     if (degrees > normal_beyond)
-        return 2 * boost::math::cdf(boost::math::complement(boost::math::normal(), distance));
-    const boost::math::students_t student(degrees);
+        return 2 * boost::math::cdf(boost::math::complement(statistics::normal(), distance));
+    const statistics::students_t student(degrees);
     return 2 * boost::math::cdf(boost::math::complement(student, distance));
 }
 

@@ -45,17 +45,17 @@ struct region {
 };
 
 struct region_level {
-    std::size_t side;                 // pixels
-    std::size_t columns, rows;        // of regions
-    std::vector<region> regions;      // row by row
+    std::size_t side;                                       // pixels
+    std::size_t columns, rows;                              // of regions
+    std::vector<region> regions;                            // row by row
     const region& at(std::size_t x, std::size_t y) const {  // the one holding pixel (x, y)
         return regions[(y / side) * columns + x / side];
     }
 };
 
 struct region_verdict {
-    double significance;  // family-wise
-    std::size_t tests;    // over every size and channel
+    double significance;               // family-wise
+    std::size_t tests;                 // over every size and channel
     std::vector<region_level> levels;  // from the finest; the last is the whole picture
 
     const region& whole() const { return levels.back().regions.front(); }
@@ -73,6 +73,8 @@ public:
 
     region_tests(std::size_t width, std::size_t height);
 
+    // Threads may add at once pixels of different finest regions: rows in
+    // different bands of finest_side rows, for instance.
     void add(std::size_t x, std::size_t y, const pixel_evidence& evidence);
 
     // The tests of every region, at family-wise `significance`, once every

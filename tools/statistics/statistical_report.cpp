@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include <boost/math/distributions/normal.hpp>
-#include <boost/math/distributions/students_t.hpp>
+#include "statistics/distributions.h"
 
 namespace {
 
@@ -59,10 +58,10 @@ mean_interval interval_of(const channel_test& test, double significance) {
     const double tail = significance / 2;
     double quantile = 0;
     if (std::isinf(test.degrees))
-        quantile = boost::math::quantile(boost::math::complement(boost::math::normal(), tail));
+        quantile = boost::math::quantile(boost::math::complement(statistics::normal(), tail));
     else
         quantile = boost::math::quantile(
-            boost::math::complement(boost::math::students_t(test.degrees), tail));
+            boost::math::complement(statistics::students_t(test.degrees), tail));
     const double half = quantile * test.deviation;
     return {test.mean_difference - half, test.mean_difference + half};
 }
@@ -93,8 +92,7 @@ void write_statistical_report(std::ostream& out, const region_verdict& verdict,
     for (std::size_t c = 0; c < 3; ++c) {
         const mean_interval interval = interval_of(whole.channels[c], verdict.significance);
         out << "  " << channel_names[c] << ' ' << signed_value(whole.channels[c].mean_difference)
-            << " (" << signed_value(interval.low) << " to " << signed_value(interval.high)
-            << ")\n";
+            << " (" << signed_value(interval.low) << " to " << signed_value(interval.high) << ")\n";
     }
 
     const std::vector<region> listed = verdict.most_significant(regions_listed);

@@ -1,7 +1,10 @@
 #include "statistics/statistical_sink.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
+#include <thread>
 
 #include "render/color.h"
 #include "statistics/byte_spread.h"
@@ -72,12 +75,11 @@ channel_evidence weigh_channel(const our_channel& given, const std::vector<doubl
 }
 
 statistical_sink::statistical_sink(const std::vector<ppm_image>& theirs, int samples_per_pixel,
-                                   region_tests& into)
-    : pictures(theirs), samples(samples_per_pixel), tests(into) {
+                                   region_tests& into, int threads)
+    : pictures(theirs), samples(samples_per_pixel), tests(into), workers(std::max(1, threads)) {
     if (pictures.empty()) throw std::logic_error("statistical_sink: no picture of theirs");
     if (pictures.size() == 1 && samples < 2)
         throw std::logic_error("statistical_sink: one picture, and one sample a pixel");
-    their_values.reserve(pictures.size());
 }
 
 void statistical_sink::begin(int width, int height) {
@@ -85,6 +87,10 @@ void statistical_sink::begin(int width, int height) {
         if (picture.width != static_cast<std::size_t>(width) ||
             picture.height != static_cast<std::size_t>(height) || picture.maxval != 255)
             throw std::logic_error("statistical_sink: their picture is not of the render's size");
+    const std::size_t values = 3 * pictures.front().pixel_count();
+    our_bytes.assign(values, 0);
+    means.assign(values, 0);
+    mean_variances.assign(values, 0);
     next = 0;
 }
 
@@ -93,31 +99,55 @@ void statistical_sink::pixel(const vec3& /*average*/) {
 }
 
 void statistical_sink::pixel_with_spread(const vec3& average, const vec3& sum_of_squares) {
-    const ppm_image& first = pictures.front();
-    if (next == first.pixel_count())
+    if (next == pictures.front().pixel_count())
         throw std::logic_error("statistical_sink: a pixel beyond the picture's last");
     const quantized_color bytes = quantize(average);
-    const int our_bytes[3] = {bytes.red, bytes.green, bytes.blue};
+    const int values[3] = {bytes.red, bytes.green, bytes.blue};
     const auto n = static_cast<double>(samples);
-    pixel_evidence evidence;
-    for (std::size_t c = 0; c < 3; ++c) {
-        our_channel ours{static_cast<double>(our_bytes[c]), std::nullopt, samples - 1};
-        if (samples >= 2) {
-            const double mean = average[static_cast<int>(c)];
-            // The samples' variance, and over their count, that of their mean.
-            const double sample_variance =
-                std::max(0.0, (sum_of_squares[static_cast<int>(c)] - n * mean * mean) / (n - 1));
-            ours.variance = byte_moments_of(mean, sample_variance / n).variance;
-        }
-        their_values.clear();
-        for (const ppm_image& picture : pictures) their_values.push_back(picture.samples[3 * next + c]);
-        evidence[c] = weigh_channel(ours, their_values);
+    for (int c = 0; c < 3; ++c) {
+        const std::size_t k = 3 * next + static_cast<std::size_t>(c);
+        our_bytes[k] = static_cast<std::uint8_t>(values[c]);
+        means[k] = static_cast<float>(average[c]);
+        // The samples' variance, and over their count, that of their mean.
+        if (samples >= 2)
+            mean_variances[k] = static_cast<float>(
+                std::max(0.0, (sum_of_squares[c] - n * average[c] * average[c]) / (n - 1)) / n);
     }
-    tests.add(next % first.width, next / first.width, evidence);
     ++next;
 }
 
 void statistical_sink::end() {
     if (next != pictures.front().pixel_count())
         throw std::logic_error("statistical_sink: the picture ended before its last pixel");
+    // Bands of the finest regions' height, shared out among the workers:
+    // no two add to the same region.
+    const ppm_image& first = pictures.front();
+    const std::size_t band = region_tests::finest_side;
+    const std::size_t bands = (first.height + band - 1) / band;
+    std::atomic<std::size_t> next_band{0};
+    const auto weigh = [&] {
+        std::vector<double> theirs(pictures.size());
+        for (std::size_t b = next_band++; b < bands; b = next_band++)
+            for (std::size_t y = b * band; y < std::min(first.height, (b + 1) * band); ++y)
+                for (std::size_t x = 0; x < first.width; ++x) weigh_pixel(x, y, theirs);
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(workers), bands);
+    for (std::size_t w = 1; w < count; ++w) helpers.emplace_back(weigh);
+    weigh();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+void statistical_sink::weigh_pixel(std::size_t x, std::size_t y,
+                                   std::vector<double>& theirs) const {
+    const std::size_t first_value = pictures.front().first_sample(x, y);
+    pixel_evidence evidence;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const std::size_t k = first_value + c;
+        our_channel ours{static_cast<double>(our_bytes[k]), std::nullopt, samples - 1};
+        if (samples >= 2) ours.variance = byte_moments_of(means[k], mean_variances[k]).variance;
+        for (std::size_t p = 0; p < pictures.size(); ++p) theirs[p] = pictures[p].samples[k];
+        evidence[c] = weigh_channel(ours, theirs);
+    }
+    tests.add(x, y, evidence);
 }

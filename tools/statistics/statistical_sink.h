@@ -11,6 +11,7 @@
 // stands for theirs, as it must where the two renderers agree.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,9 +22,9 @@
 // One channel: our byte, with its variance when our samples tell it (two
 // samples a pixel or more), against their values.
 struct our_channel {
-    double value;                   // our picture's byte
+    double value;                    // our picture's byte
     std::optional<double> variance;  // of that byte, in another render
-    int degrees;                    // of freedom of that variance: samples - 1
+    int degrees;                     // of freedom of that variance: samples - 1
 };
 // `theirs` holds one value or more, on the scale of 255; with one, ours
 // must have its variance.
@@ -33,9 +34,11 @@ class statistical_sink final : public pixel_sink {
 public:
     // Their pictures must all be of one size, with maxval 255; the picture
     // rendered into this sink must be of that size, with
-    // `samples_per_pixel` samples; both must outlive it.
+    // `samples_per_pixel` samples; both must outlive it. The pixels are
+    // kept as they come, and weighed once the picture is complete, on
+    // `threads` threads, off the render's path.
     statistical_sink(const std::vector<ppm_image>& theirs, int samples_per_pixel,
-                     region_tests& tests);
+                     region_tests& tests, int threads = 1);
 
     void begin(int width, int height) override;
     bool keeps_spread() const override { return true; }
@@ -44,9 +47,20 @@ public:
     void end() override;
 
 private:
+    // Weighs pixel (x, y)'s channels into the tests; `theirs` holds a value
+    // of each of their pictures.
+    void weigh_pixel(std::size_t x, std::size_t y, std::vector<double>& theirs) const;
+
     const std::vector<ppm_image>& pictures;
     const int samples;
     region_tests& tests;
+    const int workers;
     std::size_t next = 0;  // pixel
-    std::vector<double> their_values;
+    // Each channel of ours, in the order of their pictures' samples: its
+    // byte, its samples' mean and the variance of that mean (0 for one
+    // sample a pixel). Single precision is enough for the byte's spread,
+    // and halves the memory of a large picture.
+    std::vector<std::uint8_t> our_bytes;
+    std::vector<float> means;
+    std::vector<float> mean_variances;
 };
