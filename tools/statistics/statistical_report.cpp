@@ -76,18 +76,22 @@ void write_statistical_report(std::ostream& out, const region_verdict& verdict,
         out << "consistent: no region differs at a family-wise significance of " << significance
             << '\n';
 
-    out << "tests: " << verdict.tests << ", of each channel in square regions of "
-        << verdict.levels.front().side << " to " << verdict.levels.back().side
-        << " pixels a side (Welch's t, Bonferroni within each of " << verdict.levels.size()
-        << " sizes)\n";
+    const std::size_t finest = verdict.levels.front().side;
+    const std::size_t widest = verdict.levels.back().side;
+    out << "tests: " << verdict.tests << " (each channel of every square region, " << finest;
+    if (widest != finest) out << " to " << widest;
+    out << " pixels a side; sizes: " << verdict.levels.size()
+        << "; Welch's t, Bonferroni within each size)\n";
     out << "their variance: ";
     if (setting.their_pictures == 1)
         out << "ours, from our " << setting.samples_per_pixel << " samples a pixel\n";
     else
         out << "from their " << setting.their_pictures << " pictures\n";
 
+    const std::streamsize precision = out.precision(12);
     out << "mean difference, theirs - ours, on the scale of 255, with its "
         << (1 - verdict.significance) * 100 << "% interval:\n";
+    out.precision(precision);
     const region& whole = verdict.whole();
     for (std::size_t c = 0; c < 3; ++c) {
         const mean_interval interval = interval_of(whole.channels[c], verdict.significance);
