@@ -48,23 +48,29 @@ bool region_verdict::differs() const {
 }
 
 std::vector<region> region_verdict::most_significant(std::size_t most) const {
-    std::vector<const region*> all;
-    for (const region_level& level : levels)
-        for (const region& r : level.regions) all.push_back(&r);
-    // By adjusted p, then by p itself (adjusted ones of 1 tie), the
-    // smaller region first where even those tie.
-    std::stable_sort(all.begin(), all.end(), [](const region* a, const region* b) {
-        const double pa = a->channels[a->strongest_channel()].p;
-        const double pb = b->channels[b->strongest_channel()].p;
-        if (a->adjusted() != b->adjusted()) return a->adjusted() < b->adjusted();
-        return pa < pb;
+    std::vector<const region*> differing;
+    const region* nearest = &whole();
+    for (const region_level& level : levels) {
+        for (const region& r : level.regions) {
+            if (r.adjusted() < significance) differing.push_back(&r);
+            if (r.adjusted() < nearest->adjusted() ||
+                (r.adjusted() == nearest->adjusted() &&
+                 r.channels[r.strongest_channel()].p <
+                     nearest->channels[nearest->strongest_channel()].p))
+                nearest = &r;
+        }
+    }
+    if (differing.empty()) return {*nearest};
+    // The smallest regions say best where a difference lies: they come
+    // first, the most significant first among those of a size, and a larger
+    // one only where it holds none of them.
+    std::stable_sort(differing.begin(), differing.end(), [](const region* a, const region* b) {
+        if (a->side != b->side) return a->side < b->side;
+        return a->adjusted() < b->adjusted();
     });
     std::vector<region> chosen;
-    const bool any = !all.empty() && all.front()->adjusted() < significance;
-    const std::size_t wanted = any ? most : std::min<std::size_t>(most, 1);
-    for (const region* r : all) {
-        if (chosen.size() == wanted) break;
-        if (any && r->adjusted() >= significance) break;
+    for (const region* r : differing) {
+        if (chosen.size() == most) break;
         const bool apart = std::none_of(chosen.begin(), chosen.end(),
                                         [r](const region& c) { return c.overlaps(*r); });
         if (apart) chosen.push_back(*r);

@@ -60,9 +60,9 @@ struct region_verdict {
 
     const region& whole() const { return levels.back().regions.front(); }
     bool differs() const;
-    // Up to `most` regions, none overlapping another, the most significant
-    // first: those below the significance; or, where none is, the one
-    // nearest to it.
+    // Up to `most` regions below the significance, none overlapping
+    // another: the smallest first, and within a size the most significant
+    // first. Where none is below it, the one region nearest to it.
     std::vector<region> most_significant(std::size_t most) const;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // A picture of where theirs differ from ours by more than chance, for a
-// person to look at: each pixel in a region that differs takes the colour of
-// its region's significance, that of the smallest such region holding it,
-// shaded by the picture's brightness there; every other pixel is a dimmed
-// grey copy of their first picture.
+// person to look at: the regions that differ, as the report chooses them
+// (the smallest first, and a larger one only where it holds none of those),
+// each in the colour of its significance, shaded by the picture's
+// brightness there; every other pixel is a dimmed grey copy of their first
+// picture.
 
 #include <cstdint>
 

@@ -100,8 +100,10 @@ void write_statistical_report(std::ostream& out, const region_verdict& verdict,
     }
 
     const std::vector<region> listed = verdict.most_significant(regions_listed);
-    out << (verdict.differs() ? "regions that differ most, theirs - ours on the scale of 255:\n"
-                              : "the region nearest to differing, theirs - ours on the scale of "
-                                "255:\n");
+    out << (verdict.differs()
+                ? "regions that differ, the smallest first, theirs - ours on the scale of "
+                  "255:\n"
+                : "the region nearest to differing, theirs - ours on the scale of "
+                  "255:\n");
     for (const region& r : listed) write_region(out, r);
 }

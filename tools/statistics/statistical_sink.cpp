@@ -19,6 +19,10 @@ namespace {
 // same image. Below a step, a difference is not taken as evidence.
 constexpr double least_byte_variance = 1.0 / 12.0;
 
+// The square of the standard deviations beyond which a pixel's difference
+// is its own variance (below).
+constexpr double outlier_ratio = 9.0;
+
 // Their values' mean, and their sample variance (with one value, none).
 struct spread_of_values {
     double mean = 0;
@@ -63,11 +67,12 @@ channel_evidence weigh_channel(const our_channel& given, const std::vector<doubl
     }
     // Where the renderers agree, the difference's square is itself an
     // estimate of its variance, of one degree of freedom. A pixel whose
-    // difference is far beyond its estimated spread (a rare path that one
-    // side found and the other did not, which a few samples cannot show)
-    // widens its own spread: no single pixel makes a region differ.
+    // difference lies beyond three of its estimated standard deviations (a
+    // rare path that one side found and the other did not, which a few
+    // samples cannot show) takes that square as its variance instead: no
+    // pixel adds more than three standard deviations to a region's sum.
     const double own = evidence.difference * evidence.difference;
-    if (own > evidence.variance) {
+    if (own > outlier_ratio * evidence.variance) {
         evidence.variance = own;
         evidence.variance_error = own * own;
     }
