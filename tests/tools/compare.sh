@@ -243,7 +243,7 @@ for ((k = 0; k < ${#arguments_cases[@]}; k += 2)); do
 done
 usage_cases=(
     ""                   "minipath-tools: A is required"
-    "a.ppm b.ppm c.ppm"  "minipath-tools: The following argument was not expected: c.ppm"
+    "a.ppm b.ppm c.ppm"  "minipath-tools: MORE: compares with --statistical only: give A and B at most"
     "a.ppm --diff-image" "minipath-tools: --diff-image: 1 required FILE missing"
     "a.ppm b.ppm --diff-image -"   "minipath-tools: --diff-image: - is not a file; standard output holds the report"
     "a.ppm b.ppm --diff-image where.jpg" "minipath-tools: --diff-image: 'where.jpg' is not a .ppm or .png name"
@@ -256,7 +256,7 @@ for ((k = 0; k < ${#usage_cases[@]}; k += 2)); do
     run "${words[@]}"
     check "'compare ${usage_cases[k]}': status" "$status" 2
     check "'compare ${usage_cases[k]}': what is wrong" "$(sed -n 1p "$work/err")" "${usage_cases[k + 1]}"
-    check "'compare ${usage_cases[k]}': usage" "$(sed -n 2p "$work/err")" "Usage: minipath-tools compare [OPTIONS] A [B]"
+    check "'compare ${usage_cases[k]}': usage" "$(sed -n 2p "$work/err")" "Usage: minipath-tools compare [OPTIONS] A [B] [MORE...]"
 done
 
 # A report that cannot be written is trouble too.

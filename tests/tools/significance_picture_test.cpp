@@ -1,6 +1,7 @@
-// The significance picture: each pixel of a region that differs in the
-// colour of the smallest such region's significance, yellow, orange or red,
-// shaded by the grey beneath; every other pixel the dimmed grey of theirs.
+// The significance picture: the regions that differ, the smallest first and
+// a larger one only where it holds none of those, each in the colour of its
+// significance, yellow, orange or red, shaded by the grey beneath; every
+// other pixel the dimmed grey of theirs.
 
 #include "statistics/significance_picture.h"
 
@@ -27,7 +28,8 @@ region region_at(std::size_t x, std::size_t y, std::size_t side, double adjusted
 // A 16 x 8 picture at significance 0.01. Regions of 4 a side, top row:
 // yellow (just below the significance), orange (at a thousandth of it,
 // which is not below it: yellow), orange, red; bottom row none. Of 8 a
-// side: the left one red, the right none. The whole: none.
+// side: the left one red, but it holds differing regions of 4, and is left
+// out; the right none. The whole: none.
 region_verdict crafted_verdict() {
     region_verdict verdict;
     verdict.significance = 0.01;
@@ -73,7 +75,6 @@ TEST(significance_picture, colours_each_band_over_the_dimmed_grey) {
             if (y < 4 && x < 8) colour = &yellow;
             if (y < 4 && x >= 8 && x < 12) colour = &orange;
             if (y < 4 && x >= 12) colour = &red;
-            if (y >= 4 && x < 8) colour = &red;  // of the region of 8 alone
             rgb expected{};
             for (std::size_t c = 0; c < 3; ++c)
                 expected[c] =

@@ -34,8 +34,12 @@ TEST(weigh_channel, gives_the_difference_its_variance_and_its_error) {
         {{100, 2.0, 7},
          {98},
          {-2, 4.0, 16.0 / 7},
-         "theirs below: a negative difference; its square "
-         "equal to the variance leaves it"},
+         "theirs below: a negative difference, well within the spread"},
+        {{100, 2.0, 7},
+         {106},
+         {6, 4.0, 16.0 / 7},
+         "three standard deviations exactly: the estimate stands"},
+        {{100, 2.0, 7}, {107}, {7, 49.0, 49.0 * 49.0}, "past three: its own square, of one degree"},
         {{100, 2.0, 7},
          {98, 100, 105},
          {1, 2.0 + 13.0 / 3, 4.0 / 7 + (13.0 / 3) * (13.0 / 3) / 2},
@@ -66,8 +70,12 @@ TEST(weigh_channel, gives_the_difference_its_variance_and_its_error) {
          "a difference far beyond the spread: its own square, of one degree"},
         {{100, std::nullopt, 0},
          {120, 140},
-         {30, 900.0, 810000.0},
-         "the same with theirs for ours"},
+         {30, 300.0, 300.0 * 300.0},
+         "theirs for ours: within three standard deviations"},
+        {{100, std::nullopt, 0},
+         {160, 180},
+         {70, 4900.0, 4900.0 * 4900.0},
+         "theirs for ours: beyond them, its own square"},
     };
     for (const weigh_case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -143,7 +151,7 @@ TEST(statistical_sink, refuses_what_it_cannot_test) {
 TEST(statistical_sink, puts_each_channel_of_each_pixel_in_its_region) {
     const int samples = 4;
     const vec3 average(0.25, 0.36, 0.5);
-    const double sample_variance = 0.01;  // each channel's
+    const double sample_variance = 0.01;  // each channel's, near enough
     const vec3 squares =
         samples * average * average + vec3(1, 1, 1) * (samples - 1) * sample_variance;
     const quantized_color ours = quantize(average);
@@ -167,9 +175,15 @@ TEST(statistical_sink, puts_each_channel_of_each_pixel_in_its_region) {
         SCOPED_TRACE(c);
         EXPECT_EQ(finest.regions[0].channels[c].mean_difference, 0.0);
         EXPECT_EQ(finest.regions[1].channels[c].mean_difference, c == 1 ? 3.0 : 0.0);
-        // One pixel: the deviation is that of its one difference.
+        // One pixel: the deviation is that of its one difference. The sink
+        // keeps each channel's mean and the variance of that mean in single
+        // precision.
+        const int k = static_cast<int>(c);
+        const double n = samples;
+        const auto mean_variance = static_cast<float>(
+            std::max(0.0, (squares[k] - n * average[k] * average[k]) / (n - 1)) / n);
         const double byte_variance =
-            byte_moments_of(average[static_cast<int>(c)], sample_variance / samples).variance;
+            byte_moments_of(static_cast<float>(average[k]), mean_variance).variance;
         const double variance = 2 * std::max(byte_variance, 1.0 / 12);
         EXPECT_NEAR(finest.regions[1].channels[c].deviation, std::sqrt(variance), 1e-12);
         EXPECT_NEAR(finest.regions[1].channels[c].degrees, samples - 1.0, 1e-9)

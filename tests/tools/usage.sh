@@ -66,7 +66,7 @@ done
 # Each case: the arguments, the line that says what is wrong, the usage shown.
 top_usage="Usage: minipath-tools [OPTIONS] SUBCOMMAND"
 render_usage="Usage: minipath-tools render [OPTIONS]"
-compare_usage="Usage: minipath-tools compare [OPTIONS] A [B]"
+compare_usage="Usage: minipath-tools compare [OPTIONS] A [B] [MORE...]"
 trace_usage="Usage: minipath-tools trace [OPTIONS] X Y"
 cases=(
     ""                          "A subcommand is required"                          "$top_usage"

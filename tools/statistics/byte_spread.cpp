@@ -30,7 +30,7 @@ byte_moments byte_moments_of(double mean, double variance_of_mean) {
     // The edges within reach of the mean; those below it hold for certain,
     // those above fail. The count starts from the ones that hold.
     const double low = std::max(0.0, mean - reach * deviation);
-    const double high = std::min(mean + reach * deviation, 1.0);
+    const double high = std::clamp(mean + reach * deviation, 0.0, 1.0);
     const int first =
         std::clamp(static_cast<int>(std::ceil(256 * std::sqrt(std::min(low, 1.0)))), 1, 256);
     const int last = std::min(255, static_cast<int>(std::floor(256 * std::sqrt(high))));

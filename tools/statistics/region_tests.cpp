@@ -49,7 +49,7 @@ bool region_verdict::differs() const {
 
 std::vector<region> region_verdict::most_significant(std::size_t most) const {
     std::vector<const region*> differing;
-    const region* nearest = &whole();
+    const region* nearest = &levels.front().regions.front();
     for (const region_level& level : levels) {
         for (const region& r : level.regions) {
             if (r.adjusted() < significance) differing.push_back(&r);

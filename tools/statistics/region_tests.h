@@ -62,7 +62,8 @@ struct region_verdict {
     bool differs() const;
     // Up to `most` regions below the significance, none overlapping
     // another: the smallest first, and within a size the most significant
-    // first. Where none is below it, the one region nearest to it.
+    // first. Where none is below it, the one region nearest to it (the
+    // finest, where several are as near).
     std::vector<region> most_significant(std::size_t most) const;
 };
 
