@@ -213,27 +213,29 @@ TEST_P(fault_free_port_test, is_consistent_with_the_reference) {
 
 INSTANTIATE_TEST_SUITE_P(generator_seeds, fault_free_port_test, testing::Values(1u, 77u, 4242u));
 
-// Where the two renderers agree, a region's t (its mean difference over
-// its standard error) has variance 1, so that its p is uniform and a test
-// at 0.001 alarms one time in a thousand. The mean of t squared over the
-// finest regions of every channel is that variance; its own spread over
-// nine thousand regions is a few hundredths.
-TEST_P(fault_free_port_test, gives_t_of_variance_one) {
+// Where the two renderers agree, a test's p must not come small more often
+// than chance allows: no more than a fraction q of the finest regions' tests
+// below q, for q of a tenth and a hundredth, with room for the regions'
+// own scatter. (They come small less often: a byte's variance is never
+// taken below a rounding error's, and the sky's bytes barely move.)
+TEST_P(fault_free_port_test, gives_small_p_no_more_often_than_chance) {
     const region_verdict verdict =
         compared(calibration, {ported_picture(calibration, GetParam(), planted_fault::none)});
-    double sum = 0;
-    std::size_t tests = 0;
+    std::size_t tests = 0, below_tenth = 0, below_hundredth = 0;
     for (const region& r : verdict.levels.front().regions) {
         for (const channel_test& test : r.channels) {
-            if (test.deviation == 0) continue;
-            const double t = test.mean_difference / test.deviation;
-            sum += t * t;
             ++tests;
+            if (test.p < 0.1) ++below_tenth;
+            if (test.p < 0.01) ++below_hundredth;
         }
     }
-    const double mean_square = sum / static_cast<double>(tests);
-    EXPECT_GT(mean_square, 0.85);
-    EXPECT_LT(mean_square, 1.15);
+    const auto share = [tests](std::size_t count) {
+        return static_cast<double>(count) / static_cast<double>(tests);
+    };
+    std::cout << "finest tests: " << tests << ", below 0.1: " << share(below_tenth)
+              << ", below 0.01: " << share(below_hundredth) << std::endl;
+    EXPECT_LT(share(below_tenth), 0.12);
+    EXPECT_LT(share(below_hundredth), 0.015);
 }
 
 struct fault_case {
@@ -262,8 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
                     fault_case{planted_fault::diffuse_in_unit_ball, surfaces::matte},
                     fault_case{planted_fault::rays_from_zero, surfaces::any_surface},
                     fault_case{planted_fault::glass_without_reflectance, surfaces::glass},
-                    // Only the small spheres of the grid are fuzzy metal: below
-                    // 500 pixels wide too few of their pixels are seen.
+                    // Only the small spheres of the grid are fuzzy metal, a few
+                    // pixels each at 300 wide: there the fault is seen for four
+                    // generator seeds of five, and narrowly; at 500 for all.
                     fault_case{planted_fault::metal_without_fuzz, surfaces::fuzzy_metal, {500, 50}},
                     fault_case{planted_fault::five_bounces, surfaces::any_surface},
                     fault_case{planted_fault::lens_radius_doubled, surfaces::any_surface}),
