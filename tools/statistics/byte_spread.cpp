@@ -9,9 +9,14 @@
 
 namespace {
 
-// Beyond this many standard deviations a normal tail is below 1e-18, less
-// than a double's step at 1: the events there hold, or fail, for certain.
-constexpr double reach = 9.0;
+// Beyond this many standard deviations a normal tail is below 1.3e-12: the
+// events there hold, or fail, for certain, to far less than a step.
+constexpr double reach = 7.0;
+
+// The steps that the spread must cover, where they are narrowest within
+// reach, for the count of events to be the smooth byte and a rounding error
+// (below).
+constexpr double smooth_from_steps = 2.0;
 
 // The mean at which the byte reaches b.
 double edge(int b) {
@@ -35,6 +40,24 @@ byte_moments byte_moments_of(double mean, double variance_of_mean) {
         std::clamp(static_cast<int>(std::ceil(256 * std::sqrt(std::min(low, 1.0)))), 1, 256);
     const int last = std::min(255, static_cast<int>(std::floor(256 * std::sqrt(high))));
     const double certain = first - 1;
+
+    // A spread over many steps, clear of black and of the clamp: the count
+    // is the smooth byte g(mean) = 256 sqrt(mean), truncated, and the
+    // truncation a rounding error uniform within a step, apart from it. Its
+    // variance is then the smooth byte's, to second order in the spread
+    // (the next term is below a thousandth of it here), and a twelfth; its
+    // mean g less half a step, with g's curvature. The widest steps in reach
+    // are at the top, 2 * last / 65536 of the mean each.
+    if (first > 1 && last < 255 && deviation * 32768.0 / last >= smooth_from_steps) {
+        const double root = std::sqrt(mean);
+        const double slope = 128.0 / root;               // g'
+        const double curvature = -64.0 / (root * mean);  // g''
+        const double smooth_variance =
+            slope * slope * variance_of_mean +
+            0.5 * curvature * curvature * variance_of_mean * variance_of_mean;
+        return {256.0 * root + 0.5 * curvature * variance_of_mean - 0.5,
+                smooth_variance + 1.0 / 12.0};
+    }
 
     // E[Y - c] and E[(Y - c)^2] for c the certain count: Y - c is the count
     // of the uncertain events, each b's adding 2(b - c) - 1 to the square.
