@@ -1,12 +1,15 @@
 // The byte's moments from a pixel mean's spread: the quantised byte itself
 // where there is no spread, a half step at an edge, and, against a Monte
 // Carlo of the quantisation over normal means, the same mean and variance,
-// the clamps at 0 and 255 included.
+// the clamps at 0 and 255 included; and the same moments as the sum over
+// every edge where integrals take its place.
 
 #include "statistics/byte_spread.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <boost/math/distributions/normal.hpp>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -126,6 +129,38 @@ TEST(byte_moments_of, matches_a_monte_carlo_of_quantize_over_normal_means) {
         EXPECT_NEAR(got.mean, mean, 5 * mean_error + 1e-9);
         EXPECT_NEAR(got.variance, variance, 5 * variance_error + 1e-9);
         EXPECT_GT(variance, 0.05) << "a case with a spread to test";
+    }
+}
+
+// The byte's moments as their definition gives them: the count of the edges
+// (b / 256)^2 that a normal mean reaches, each edge's chance a normal tail.
+byte_moments summed_over_every_edge(double mean, double deviation) {
+    const boost::math::normal_distribution<double> normal(mean, deviation);
+    double count = 0;
+    double square = 0;
+    for (int b = 1; b <= 255; ++b) {
+        const double edge = (b / 256.0) * (b / 256.0);
+        const double holds = boost::math::cdf(boost::math::complement(normal, edge));
+        count += holds;
+        square += (2.0 * b - 1) * holds;
+    }
+    return {count, square - count * count};
+}
+
+// Spreads over many steps take integrals in place of the sum over the
+// edges; near black, in the middle, at the clamp and past it, and across
+// the line between the two ways, both agree with the sum.
+TEST(byte_moments_of, agrees_with_the_sum_over_every_edge) {
+    for (const double mean :
+         {0.0, 1e-5, 3e-4, 0.002, 0.01, 0.05, 0.2, 0.5, 0.8, 0.95, 0.99, 1.0, 1.3}) {
+        for (const double deviation :
+             {1e-5, 3e-5, 1e-4, 3e-4, 1e-3, 3e-3, 0.01, 0.03, 0.1, 0.3, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "mean " << mean << ", deviation " << deviation);
+            const byte_moments got = byte_moments_of(mean, deviation * deviation);
+            const byte_moments summed = summed_over_every_edge(mean, deviation);
+            EXPECT_NEAR(got.mean, summed.mean, 1e-3);  // of a step
+            EXPECT_NEAR(got.variance, summed.variance, 1e-4 * std::max(summed.variance, 1e-2));
+        }
     }
 }
 

@@ -52,7 +52,7 @@ for ((k = 0; k < ${#verdicts[@]}; k += 4)); do
         "$(head -n 1 <<< "$out" | grep -Ec "^${verdicts[k + 2]}\$")" 1
     check "'$arguments': variance" "$(grep '^their variance: ' <<< "$out")" "${verdicts[k + 3]}"
     check "'$arguments': the tests" "$(sed -n 2p <<< "$out")" \
-        "tests: 603 (each channel of every square region, 4 to 64 pixels a side; sizes: 5; Welch's t, Bonferroni within each size)"
+        "tests: 603 (each channel of every square of a grid, 4 to 64 pixels a side; sizes: 5; Welch's t, Bonferroni within each size)"
     check "'$arguments': nothing on standard error" "$err" ""
 done
 # Standard input as one of theirs.

@@ -240,7 +240,7 @@ TEST_P(fault_free_port_test, gives_small_p_no_more_often_than_chance) {
 
 struct fault_case {
     planted_fault fault;
-    surfaces acts_on;  // where its most significant region must meet
+    surfaces acts_on;  // where the first region listed must meet
     setting at = calibration;
 };
 
@@ -253,7 +253,7 @@ TEST_P(planted_fault_test, differs_where_the_fault_acts) {
     const region_verdict verdict = compared(c.at, {ported_picture(c.at, 1, c.fault)});
     const region strongest = verdict.most_significant(1).front();
     std::cout << name_of(c.fault) << ": " << differing_regions(verdict)
-              << " differing regions; most significant " << described(strongest) << std::endl;
+              << " differing regions; the first listed " << described(strongest) << std::endl;
     ASSERT_TRUE(verdict.differs());
     EXPECT_TRUE(region_meets(c.at, strongest, c.acts_on)) << described(strongest);
 }
@@ -264,10 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                     fault_case{planted_fault::diffuse_in_unit_ball, surfaces::matte},
                     fault_case{planted_fault::rays_from_zero, surfaces::any_surface},
                     fault_case{planted_fault::glass_without_reflectance, surfaces::glass},
-                    // Only the small spheres of the grid are fuzzy metal, a few
-                    // pixels each at 300 wide: there the fault is seen for four
-                    // generator seeds of five, and narrowly; at 500 for all.
-                    fault_case{planted_fault::metal_without_fuzz, surfaces::fuzzy_metal, {500, 50}},
+                    fault_case{planted_fault::metal_without_fuzz, surfaces::fuzzy_metal},
                     fault_case{planted_fault::five_bounces, surfaces::any_surface},
                     fault_case{planted_fault::lens_radius_doubled, surfaces::any_surface}),
     [](const testing::TestParamInfo<fault_case>& named) { return name_of(named.param.fault); });
@@ -291,7 +288,7 @@ TEST_P(several_pictures_test, decide_as_one_does) {
     const region_verdict verdict = compared(calibration, theirs);
     const region strongest = verdict.most_significant(1).front();
     std::cout << "three of " << name_of(c.fault) << ": " << differing_regions(verdict)
-              << " differing regions; most significant " << described(strongest) << std::endl;
+              << " differing regions; the first listed " << described(strongest) << std::endl;
     EXPECT_EQ(verdict.differs(), c.differs) << described(strongest);
 }
 

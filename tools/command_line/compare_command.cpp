@@ -134,7 +134,8 @@ CLI::App& compare_command::add_to(CLI::App& tools) {
                 "channel "
                 "difference, from blue (a step of 255) through cyan, green and orange to red "
                 "(more than half the scale), ringed in yellow 4 to 6 pixels out, the rest a "
-                "dimmed grey copy. Written whole or not at all.")
+                "dimmed grey copy. With --statistical, the regions that differ instead, in "
+                "yellow, orange or red by their significance. Written whole or not at all.")
             ->type_name("FILE")
             ->check(CLI::Validator(
                 [](std::string& name) {

@@ -68,12 +68,22 @@ std::vector<region> region_verdict::most_significant(std::size_t most) const {
         if (a->side != b->side) return a->side < b->side;
         return a->adjusted() < b->adjusted();
     });
+    // The finest regions that those chosen hold: every region is a square of
+    // them, so a region overlaps one chosen exactly where it holds one taken.
+    const region_level& finest = levels.front();
+    std::vector<bool> taken(finest.columns * finest.rows);
+    const auto tiles = [&finest](const region& r, const auto& visit) {
+        for (std::size_t y = r.y_first / finest.side; y <= r.y_last / finest.side; ++y)
+            for (std::size_t x = r.x_first / finest.side; x <= r.x_last / finest.side; ++x)
+                if (!visit(y * finest.columns + x)) return false;
+        return true;
+    };
     std::vector<region> chosen;
     for (const region* r : differing) {
         if (chosen.size() == most) break;
-        const bool apart = std::none_of(chosen.begin(), chosen.end(),
-                                        [r](const region& c) { return c.overlaps(*r); });
-        if (apart) chosen.push_back(*r);
+        if (!tiles(*r, [&taken](std::size_t k) { return !taken[k]; })) continue;
+        tiles(*r, [&taken](std::size_t k) { return taken[k] = true; });
+        chosen.push_back(*r);
     }
     return chosen;
 }
@@ -128,28 +138,22 @@ region_verdict region_tests::verdict(double significance) const {
 
     // The sums of each size, from the finest: each region of the next size
     // holds two by two of this one's.
-    std::vector<sums> level_sums = finest;
-    std::size_t side = finest_side;
-    std::size_t across = columns;
-    std::size_t down = rows;
-    std::vector<std::vector<sums>> all_sums;
-    std::vector<std::size_t> sides, acrosses, downs;
-    for (;;) {
-        all_sums.push_back(level_sums);
-        sides.push_back(side);
-        acrosses.push_back(across);
-        downs.push_back(down);
-        if (across == 1 && down == 1) break;
+    std::vector<std::vector<sums>> all_sums{finest};
+    std::vector<std::size_t> sides{finest_side}, acrosses{columns}, downs{rows};
+    while (acrosses.back() != 1 || downs.back() != 1) {
+        const std::size_t across = acrosses.back();
+        const std::size_t down = downs.back();
         const std::size_t next_across = regions_across(across, 2);
         const std::size_t next_down = regions_across(down, 2);
         std::vector<sums> next(next_across * next_down);
+        const std::vector<sums>& level_sums = all_sums.back();
         for (std::size_t y = 0; y < down; ++y)
             for (std::size_t x = 0; x < across; ++x)
                 next[(y / 2) * next_across + x / 2].add(level_sums[y * across + x]);
-        level_sums = std::move(next);
-        across = next_across;
-        down = next_down;
-        side *= 2;
+        all_sums.push_back(std::move(next));
+        sides.push_back(2 * sides.back());
+        acrosses.push_back(next_across);
+        downs.push_back(next_down);
     }
 
     const std::size_t level_count = all_sums.size();

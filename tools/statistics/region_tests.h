@@ -1,13 +1,12 @@
 #pragma once
 // Where two renderers' pictures differ by more than chance: a test of every
-// square region at every size, from 4 pixels a side to the whole picture,
-// each channel on its own. A region's test sets the mean difference of its
-// pixels' values against the variance of that mean, a Welch t-test whose
-// degrees of freedom follow from those of each pixel's variance
-// (Welch-Satterthwaite). The family-wise significance is shared equally
-// between the sizes, and within a size between its tests (Bonferroni), so
-// that the chance of any false alarm at all is at most the significance.
-// See docs/design.md, "Is a port right when its random numbers differ?".
+// square of a grid, for grids of 4 pixels a side, 8, 16 and so on to one
+// square that holds the whole picture, each channel on its own. A region's test sets the mean
+// difference of its pixels' values against the variance of that mean, a Welch t-test whose degrees
+// of freedom follow from those of each pixel's variance (Welch-Satterthwaite). The family-wise
+// significance is shared equally between the sizes, and within a size between its tests
+// (Bonferroni), so that the chance of any false alarm at all is at most the significance. See
+// docs/design.md, "Is a port right when its random numbers differ?".
 
 #include <array>
 #include <cstddef>

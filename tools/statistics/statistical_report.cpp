@@ -78,7 +78,7 @@ void write_statistical_report(std::ostream& out, const region_verdict& verdict,
 
     const std::size_t finest = verdict.levels.front().side;
     const std::size_t widest = verdict.levels.back().side;
-    out << "tests: " << verdict.tests << " (each channel of every square region, " << finest;
+    out << "tests: " << verdict.tests << " (each channel of every square of a grid, " << finest;
     if (widest != finest) out << " to " << widest;
     out << " pixels a side; sizes: " << verdict.levels.size()
         << "; Welch's t, Bonferroni within each size)\n";

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "render/color.h"
@@ -19,8 +22,8 @@ namespace {
 // same image. Below a step, a difference is not taken as evidence.
 constexpr double least_byte_variance = 1.0 / 12.0;
 
-// The square of the standard deviations beyond which a pixel's difference
-// is its own variance (below).
+// The square of the most standard deviations that one pixel's difference
+// counts for (below).
 constexpr double outlier_ratio = 9.0;
 
 // Their values' mean, and their sample variance (with one value, none).
@@ -69,12 +72,13 @@ channel_evidence weigh_channel(const our_channel& given, const std::vector<doubl
     // estimate of its variance, of one degree of freedom. A pixel whose
     // difference lies beyond three of its estimated standard deviations (a
     // rare path that one side found and the other did not, which a few
-    // samples cannot show) takes that square as its variance instead: no
-    // pixel adds more than three standard deviations to a region's sum.
-    const double own = evidence.difference * evidence.difference;
-    if (own > outlier_ratio * evidence.variance) {
-        evidence.variance = own;
-        evidence.variance_error = own * own;
+    // samples cannot show) takes a ninth of that square as its variance
+    // instead: no pixel adds more than three standard deviations to a
+    // region's sum, however far off it is.
+    const double capped = evidence.difference * evidence.difference / outlier_ratio;
+    if (capped > evidence.variance) {
+        evidence.variance = capped;
+        evidence.variance_error = capped * capped;
     }
     return evidence;
 }
@@ -124,23 +128,45 @@ void statistical_sink::pixel_with_spread(const vec3& average, const vec3& sum_of
 void statistical_sink::end() {
     if (next != pictures.front().pixel_count())
         throw std::logic_error("statistical_sink: the picture ended before its last pixel");
-    // Bands of the finest regions' height, shared out among the workers:
-    // no two add to the same region.
+    // Bands of the finest regions' height, shared out among the workers as
+    // they come for them: no two add to the same region, and the bands that
+    // a worker which could not be started would have taken go to the others.
     const ppm_image& first = pictures.front();
     const std::size_t band = region_tests::finest_side;
     const std::size_t bands = (first.height + band - 1) / band;
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(workers), bands);
+    // Each worker's values of theirs, made before any starts, so that none
+    // allocates; the first failure in any of them is thrown here, once all
+    // are joined.
+    std::vector<std::vector<double>> theirs(count, std::vector<double>(pictures.size()));
     std::atomic<std::size_t> next_band{0};
-    const auto weigh = [&] {
-        std::vector<double> theirs(pictures.size());
-        for (std::size_t b = next_band++; b < bands; b = next_band++)
-            for (std::size_t y = b * band; y < std::min(first.height, (b + 1) * band); ++y)
-                for (std::size_t x = 0; x < first.width; ++x) weigh_pixel(x, y, theirs);
+    std::exception_ptr failure;
+    std::mutex failure_lock;
+    const auto weigh = [&](std::size_t worker) {
+        try {
+            for (std::size_t b = next_band++; b < bands; b = next_band++)
+                for (std::size_t y = b * band; y < std::min(first.height, (b + 1) * band); ++y)
+                    for (std::size_t x = 0; x < first.width; ++x) weigh_pixel(x, y, theirs[worker]);
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failure_lock);
+            if (!failure) failure = std::current_exception();
+            next_band = bands;
+        }
     };
     std::vector<std::thread> helpers;
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(workers), bands);
-    for (std::size_t w = 1; w < count; ++w) helpers.emplace_back(weigh);
-    weigh();
+    helpers.reserve(count);
+    try {
+        for (std::size_t w = 1; w < count; ++w) helpers.emplace_back(weigh, w);
+    } catch (const std::system_error&) {
+        // Fewer threads: the others take their bands.
+    }
+    weigh(0);
     for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
+    // What the pixels kept is weighed: its memory goes before the verdict.
+    std::vector<std::uint8_t>().swap(our_bytes);
+    std::vector<float>().swap(means);
+    std::vector<float>().swap(mean_variances);
 }
 
 void statistical_sink::weigh_pixel(std::size_t x, std::size_t y,
