@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -191,6 +192,60 @@ TEST(statistical_sink, puts_each_channel_of_each_pixel_in_its_region) {
         EXPECT_NEAR(finest.regions[1].channels[c].deviation, std::sqrt(variance), 1e-12);
         EXPECT_NEAR(finest.regions[1].channels[c].degrees, samples - 1.0, 1e-9)
             << "ours stands for theirs: ours's degrees";
+    }
+}
+
+// The pixels are weighed after the render on as many threads as asked, in
+// bands that no two share: every count of them gives the same verdict, to
+// the bit, on a picture of mixed spreads, some of them outlying.
+region_verdict weighed_on(int threads) {
+    const std::size_t width = 37, height = 23;  // bands and regions cut at the edges
+    const int samples = 5;
+    std::mt19937_64 numbers(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<vec3> averages, squares;
+    ppm_image theirs = filled(width, height, 0);
+    for (std::size_t p = 0; p < width * height; ++p) {
+        const vec3 average(unit(numbers), unit(numbers) * 0.1, 1.2 * unit(numbers));
+        const vec3 spread(unit(numbers) * 0.05, unit(numbers) * 0.001, unit(numbers) * 0.2);
+        averages.push_back(average);
+        squares.push_back(samples * average * average + (samples - 1) * spread);
+        const quantized_color ours = quantize(average);
+        const int moved = static_cast<int>(unit(numbers) * 9) - 4;
+        theirs.samples[3 * p] = static_cast<std::uint16_t>(std::clamp(ours.red + moved, 0, 255));
+        theirs.samples[3 * p + 1] = static_cast<std::uint16_t>(ours.green);
+        theirs.samples[3 * p + 2] =
+            static_cast<std::uint16_t>(std::clamp(ours.blue - moved, 0, 255));
+    }
+    const std::vector<ppm_image> pictures{theirs};
+    region_tests tests(width, height);
+    statistical_sink sink(pictures, samples, tests, threads);
+    sink.begin(static_cast<int>(width), static_cast<int>(height));
+    for (std::size_t p = 0; p < width * height; ++p)
+        sink.pixel_with_spread(averages[p], squares[p]);
+    sink.end();
+    return tests.verdict(0.001);
+}
+
+TEST(statistical_sink, weighs_alike_on_every_count_of_threads) {
+    const region_verdict one = weighed_on(1);
+    for (const int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const region_verdict many = weighed_on(threads);
+        ASSERT_EQ(many.levels.size(), one.levels.size());
+        for (std::size_t k = 0; k < one.levels.size(); ++k) {
+            ASSERT_EQ(many.levels[k].regions.size(), one.levels[k].regions.size());
+            for (std::size_t r = 0; r < one.levels[k].regions.size(); ++r) {
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const channel_test& a = one.levels[k].regions[r].channels[c];
+                    const channel_test& b = many.levels[k].regions[r].channels[c];
+                    EXPECT_EQ(a.mean_difference, b.mean_difference);
+                    EXPECT_EQ(a.deviation, b.deviation);
+                    EXPECT_EQ(a.degrees, b.degrees);
+                    EXPECT_EQ(a.p, b.p);
+                }
+            }
+        }
     }
 }
 
