@@ -132,14 +132,6 @@ region_verdict compared(setting at, const std::vector<ppm_image>& theirs) {
     return tests.verdict(significance);
 }
 
-std::size_t differing_regions(const region_verdict& verdict) {
-    std::size_t count = 0;
-    for (const region_level& level : verdict.levels)
-        for (const region& r : level.regions)
-            if (r.adjusted() < verdict.significance) ++count;
-    return count;
-}
-
 // The surfaces on which a fault acts, as the centre ray of a pixel (no
 // jitter, no lens) first meets them.
 enum class surfaces { anything, any_surface, matte, fuzzy_metal, glass };
@@ -241,7 +233,6 @@ TEST_P(fault_free_port_test, gives_small_p_no_more_often_than_chance) {
 struct fault_case {
     planted_fault fault;
     surfaces acts_on;  // where the first region listed must meet
-    setting at = calibration;
 };
 
 void PrintTo(const fault_case& c, std::ostream* out) { *out << name_of(c.fault); }
@@ -250,12 +241,12 @@ class planted_fault_test : public testing::TestWithParam<fault_case> {};
 
 TEST_P(planted_fault_test, differs_where_the_fault_acts) {
     const fault_case c = GetParam();
-    const region_verdict verdict = compared(c.at, {ported_picture(c.at, 1, c.fault)});
+    const region_verdict verdict = compared(calibration, {ported_picture(calibration, 1, c.fault)});
     const region strongest = verdict.most_significant(1).front();
-    std::cout << name_of(c.fault) << ": " << differing_regions(verdict)
+    std::cout << name_of(c.fault) << ": " << verdict.differing_regions()
               << " differing regions; the first listed " << described(strongest) << std::endl;
     ASSERT_TRUE(verdict.differs());
-    EXPECT_TRUE(region_meets(c.at, strongest, c.acts_on)) << described(strongest);
+    EXPECT_TRUE(region_meets(calibration, strongest, c.acts_on)) << described(strongest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,7 +278,7 @@ TEST_P(several_pictures_test, decide_as_one_does) {
         theirs.push_back(ported_picture(calibration, seed, c.fault));
     const region_verdict verdict = compared(calibration, theirs);
     const region strongest = verdict.most_significant(1).front();
-    std::cout << "three of " << name_of(c.fault) << ": " << differing_regions(verdict)
+    std::cout << "three of " << name_of(c.fault) << ": " << verdict.differing_regions()
               << " differing regions; the first listed " << described(strongest) << std::endl;
     EXPECT_EQ(verdict.differs(), c.differs) << described(strongest);
 }

@@ -35,16 +35,19 @@ std::size_t region::strongest_channel() const {
     return strongest;
 }
 
-bool region::overlaps(const region& other) const {
-    return x_first <= other.x_last && other.x_first <= x_last && y_first <= other.y_last &&
-           other.y_first <= y_last;
-}
-
 bool region_verdict::differs() const {
     for (const region_level& level : levels)
         for (const region& r : level.regions)
             if (r.adjusted() < significance) return true;
     return false;
+}
+
+std::size_t region_verdict::differing_regions() const {
+    std::size_t count = 0;
+    for (const region_level& level : levels)
+        for (const region& r : level.regions)
+            if (r.adjusted() < significance) ++count;
+    return count;
 }
 
 std::vector<region> region_verdict::most_significant(std::size_t most) const {

@@ -40,7 +40,6 @@ struct region {
     // The smallest adjusted p of the three, and its channel.
     std::size_t strongest_channel() const;
     double adjusted() const { return channels[strongest_channel()].adjusted; }
-    bool overlaps(const region& other) const;
 };
 
 struct region_level {
@@ -59,6 +58,8 @@ struct region_verdict {
 
     const region& whole() const { return levels.back().regions.front(); }
     bool differs() const;
+    // The regions of every size below the significance.
+    std::size_t differing_regions() const;
     // Up to `most` regions below the significance, none overlapping
     // another: the smallest first, and within a size the most significant
     // first. Where none is below it, the one region nearest to it (the

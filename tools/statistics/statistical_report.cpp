@@ -38,14 +38,6 @@ void write_region(std::ostream& out, const region& r) {
         << ", " << probability(r.channels[strongest].adjusted) << " for the number of tests\n";
 }
 
-std::size_t differing_regions(const region_verdict& verdict) {
-    std::size_t count = 0;
-    for (const region_level& level : verdict.levels)
-        for (const region& r : level.regions)
-            if (r.adjusted() < verdict.significance) ++count;
-    return count;
-}
-
 std::size_t all_regions(const region_verdict& verdict) {
     std::size_t count = 0;
     for (const region_level& level : verdict.levels) count += level.regions.size();
@@ -70,7 +62,7 @@ void write_statistical_report(std::ostream& out, const region_verdict& verdict,
                               const statistical_setting& setting) {
     const std::string significance = probability(verdict.significance);
     if (verdict.differs())
-        out << "differs: " << differing_regions(verdict) << " regions of " << all_regions(verdict)
+        out << "differs: " << verdict.differing_regions() << " regions of " << all_regions(verdict)
             << " at a family-wise significance of " << significance << '\n';
     else
         out << "consistent: no region differs at a family-wise significance of " << significance
