@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "render/color.h"
-#include "statistics/byte_spread.h"
+#include "statistics/byte_variance_table.h"
 #include "statistics/region_tests.h"
 
 namespace {
@@ -181,13 +181,13 @@ TEST(statistical_sink, puts_each_channel_of_each_pixel_in_its_region) {
         EXPECT_EQ(finest.regions[1].channels[c].mean_difference, c == 1 ? 3.0 : 0.0);
         // One pixel: the deviation is that of its one difference. The sink
         // keeps each channel's mean and the variance of that mean in single
-        // precision.
+        // precision, and reads the byte's variance from the table.
         const int k = static_cast<int>(c);
         const double n = samples;
         const auto mean_variance = static_cast<float>(
             std::max(0.0, (squares[k] - n * average[k] * average[k]) / (n - 1)) / n);
         const double byte_variance =
-            byte_moments_of(static_cast<float>(average[k]), mean_variance).variance;
+            byte_variance_table().variance(static_cast<float>(average[k]), mean_variance);
         const double variance = 2 * std::max(byte_variance, 1.0 / 12);
         EXPECT_NEAR(finest.regions[1].channels[c].deviation, std::sqrt(variance), 1e-12);
         EXPECT_NEAR(finest.regions[1].channels[c].degrees, samples - 1.0, 1e-9)

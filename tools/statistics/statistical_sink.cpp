@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "render/color.h"
-#include "statistics/byte_spread.h"
 
 namespace {
 
@@ -176,7 +175,7 @@ void statistical_sink::weigh_pixel(std::size_t x, std::size_t y,
     for (std::size_t c = 0; c < 3; ++c) {
         const std::size_t k = first_value + c;
         our_channel ours{static_cast<double>(our_bytes[k]), std::nullopt, samples - 1};
-        if (samples >= 2) ours.variance = byte_moments_of(means[k], mean_variances[k]).variance;
+        if (samples >= 2) ours.variance = variances.variance(means[k], mean_variances[k]);
         for (std::size_t p = 0; p < pictures.size(); ++p) theirs[p] = pictures[p].samples[k];
         evidence[c] = weigh_channel(ours, theirs);
     }

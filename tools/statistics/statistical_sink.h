@@ -17,6 +17,7 @@
 
 #include "pictures/ppm_image.h"
 #include "render/pixel_sink.h"
+#include "statistics/byte_variance_table.h"
 #include "statistics/region_tests.h"
 
 // One channel: our byte, with its variance when our samples tell it (two
@@ -61,6 +62,7 @@ private:
     // sample a pixel). Single precision is enough for the byte's spread,
     // and halves the memory of a large picture.
     std::vector<std::uint8_t> our_bytes;
+    byte_variance_table variances;  // shared by the weighing threads
     std::vector<float> means;
     std::vector<float> mean_variances;
 };

@@ -1,0 +1,99 @@
+// The table of byte variances against byte_moments_of, whose variance it
+// stands for: exactly its value where the table is not read, within 0.2% of
+// it (or of a twelfth of a step squared) where it is, and the same values
+// whichever threads made its entries.
+
+#include "statistics/byte_variance_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "statistics/byte_spread.h"
+
+namespace {
+
+struct channel {
+    double mean, variance_of_mean;
+};
+
+// Means over the whole scale and past the clamp, off the table's columns,
+// with spreads from far below a step to far over the picture's range.
+std::vector<channel> sweep() {
+    std::vector<channel> channels;
+    for (double root = 0; root <= 1.2; root += 1.0 / 777.0)
+        for (double octave = -22; octave <= 1.5; octave += 0.173)
+            channels.push_back({root * root, std::exp2(2 * octave)});
+    // Finer where the clamp and black cut the spread.
+    for (double mean = 0.95; mean <= 1.05; mean += 1.0 / 5111.0)
+        for (double octave = -9; octave <= -4; octave += 0.0611)
+            channels.push_back({mean, std::exp2(2 * octave)});
+    for (double mean = 0; mean <= 0.01; mean += 1.0 / 99991.0)
+        for (double octave = -14; octave <= -4; octave += 0.0611)
+            channels.push_back({mean, std::exp2(2 * octave)});
+    return channels;
+}
+
+TEST(byte_variance_table, stands_for_byte_moments_of) {
+    const byte_variance_table table;
+    double worst = 0;
+    for (const channel& c : sweep()) {
+        const double exact = byte_moments_of(c.mean, c.variance_of_mean).variance;
+        const double read = table.variance(c.mean, c.variance_of_mean);
+        const double error = std::fabs(read - exact) / std::max(exact, 1.0 / 12.0);
+        ASSERT_LE(error, 2e-3) << "mean " << c.mean << ", variance " << c.variance_of_mean;
+        worst = std::max(worst, error);
+    }
+    // The sweep reaches the table, not only the sums that it falls back on.
+    EXPECT_GT(worst, 0.0);
+}
+
+// Where there is no spread to speak of, or none at all, or no number, the
+// value is byte_moments_of's own, to the bit.
+TEST(byte_variance_table, elsewhere_is_byte_moments_of_exactly) {
+    const byte_variance_table table;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const channel cases[] = {
+        {0.25, 0.0},  {0.25, -1.0}, {0.25, nan}, {0.25, inf}, {nan, 1e-4}, {inf, 1e-4},
+        {-0.5, 1e-4}, {0.25, 1e-12}, {0.5, 1e-8}, {1e-6, 1e-14}, {0.999, 1e-9},
+    };
+    for (const channel& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mean " << c.mean << ", variance " << c.variance_of_mean);
+        const double exact = byte_moments_of(c.mean, c.variance_of_mean).variance;
+        EXPECT_EQ(table.variance(c.mean, c.variance_of_mean), exact);
+    }
+}
+
+// Entries made by several threads at once, in whatever order they come to
+// them, hold what one thread alone makes.
+TEST(byte_variance_table, gives_the_same_values_from_several_threads) {
+    const std::vector<channel> channels = sweep();
+    const byte_variance_table alone;
+    std::vector<double> expected;
+    for (const channel& c : channels) expected.push_back(alone.variance(c.mean, c.variance_of_mean));
+
+    const byte_variance_table shared;
+    constexpr std::size_t thread_count = 4;
+    std::vector<std::vector<double>> got(thread_count, std::vector<double>(channels.size()));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < thread_count; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread starts at its own place, so that they meet.
+            for (std::size_t k = 0; k < channels.size(); ++k) {
+                const std::size_t i = (k + t * channels.size() / thread_count) % channels.size();
+                got[t][i] = shared.variance(channels[i].mean, channels[i].variance_of_mean);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t t = 0; t < thread_count; ++t)
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            ASSERT_EQ(got[t][i], expected[i]) << "thread " << t << ", channel " << i;
+}
+
+}  // namespace
