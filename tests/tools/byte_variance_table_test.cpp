@@ -60,11 +60,12 @@ TEST(byte_variance_table, elsewhere_is_byte_moments_of_exactly) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
     const channel cases[] = {
-        {0.25, 0.0},  {0.25, -1.0}, {0.25, nan}, {0.25, inf}, {nan, 1e-4}, {inf, 1e-4},
+        {0.25, 0.0},  {0.25, -1.0},  {0.25, nan}, {0.25, inf},   {nan, 1e-4},   {inf, 1e-4},
         {-0.5, 1e-4}, {0.25, 1e-12}, {0.5, 1e-8}, {1e-6, 1e-14}, {0.999, 1e-9},
     };
     for (const channel& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mean " << c.mean << ", variance " << c.variance_of_mean);
+        SCOPED_TRACE(testing::Message()
+                     << "mean " << c.mean << ", variance " << c.variance_of_mean);
         const double exact = byte_moments_of(c.mean, c.variance_of_mean).variance;
         EXPECT_EQ(table.variance(c.mean, c.variance_of_mean), exact);
     }
@@ -76,7 +77,8 @@ TEST(byte_variance_table, gives_the_same_values_from_several_threads) {
     const std::vector<channel> channels = sweep();
     const byte_variance_table alone;
     std::vector<double> expected;
-    for (const channel& c : channels) expected.push_back(alone.variance(c.mean, c.variance_of_mean));
+    for (const channel& c : channels)
+        expected.push_back(alone.variance(c.mean, c.variance_of_mean));
 
     const byte_variance_table shared;
     constexpr std::size_t thread_count = 4;

@@ -69,8 +69,8 @@ double byte_variance_table::variance(double mean, double variance_of_mean) const
     const double x = 256.0 * std::sqrt(mean) * columns_a_step;
     const double y = (std::log2(deviation) - lowest_octave) * rows_an_octave;
     const double from_steps = top == 1.0 ? table_at_the_clamp_from_steps : table_from_steps;
-    if (!(deviation * 32768.0 >= from_steps * last) || !(x >= 1) || !(y >= 1) ||
-        x > clamp_column || y >= static_cast<double>(rows - 2))
+    if (!(deviation * 32768.0 >= from_steps * last) || !(x >= 1) || !(y >= 1) || x > clamp_column ||
+        y >= static_cast<double>(rows - 2))
         return exact();
     const auto column = static_cast<std::size_t>(x);
     const auto row = static_cast<std::size_t>(y);
