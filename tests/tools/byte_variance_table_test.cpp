@@ -1,5 +1,5 @@
 // The table of byte variances against byte_moments_of, whose variance it
-// stands for: exactly its value where the table is not read, within 0.2% of
+// stands for: exactly its value where the table is not read, within 0.15% of
 // it (or of a twelfth of a step squared) where it is, and the same values
 // whichever threads made its entries.
 
@@ -27,7 +27,7 @@ struct channel {
 std::vector<channel> sweep() {
     std::vector<channel> channels;
     for (double root = 0; root <= 1.2; root += 1.0 / 777.0)
-        for (double octave = -22; octave <= 1.5; octave += 0.173)
+        for (double octave = -22; octave <= 3.5; octave += 0.173)
             channels.push_back({root * root, std::exp2(2 * octave)});
     // Finer where the clamp and black cut the spread.
     for (double mean = 0.95; mean <= 1.05; mean += 1.0 / 5111.0)
@@ -46,7 +46,7 @@ TEST(byte_variance_table, stands_for_byte_moments_of) {
         const double exact = byte_moments_of(c.mean, c.variance_of_mean).variance;
         const double read = table.variance(c.mean, c.variance_of_mean);
         const double error = std::fabs(read - exact) / std::max(exact, 1.0 / 12.0);
-        ASSERT_LE(error, 2e-3) << "mean " << c.mean << ", variance " << c.variance_of_mean;
+        ASSERT_LE(error, 1.5e-3) << "mean " << c.mean << ", variance " << c.variance_of_mean;
         worst = std::max(worst, error);
     }
     // The sweep reaches the table, not only the sums that it falls back on.
@@ -60,8 +60,24 @@ TEST(byte_variance_table, elsewhere_is_byte_moments_of_exactly) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
     const channel cases[] = {
-        {0.25, 0.0},  {0.25, -1.0},  {0.25, nan}, {0.25, inf},   {nan, 1e-4},   {inf, 1e-4},
-        {-0.5, 1e-4}, {0.25, 1e-12}, {0.5, 1e-8}, {1e-6, 1e-14}, {0.999, 1e-9},
+        {0.25, 0.0},
+        {0.25, -1.0},
+        {0.25, nan},
+        {0.25, inf},
+        {nan, 1e-4},
+        {inf, 1e-4},
+        {-0.5, 1e-4},
+        {0.25, 1e-12},
+        {0.5, 1e-8},
+        {1e-6, 1e-14},
+        {0.999, 1e-9},
+        // Past the clamp; a spread past the table's last rows; one of a
+        // step and a half where the clamp is in reach; and a spread of a
+        // step below the first edge, where no edge is in reach.
+        {1.2, 1e-4},
+        {0.5, 60.0},
+        {0.99, 1.5 * 1.5 * (255.0 / 32768) * (255.0 / 32768)},
+        {7.319e-6, 1.28641e-12},
     };
     for (const channel& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -72,7 +88,8 @@ TEST(byte_variance_table, elsewhere_is_byte_moments_of_exactly) {
 }
 
 // Entries made by several threads at once, in whatever order they come to
-// them, hold what one thread alone makes.
+// them, hold what one thread alone makes; under ThreadSanitizer, without a
+// race.
 TEST(byte_variance_table, gives_the_same_values_from_several_threads) {
     const std::vector<channel> channels = sweep();
     const byte_variance_table alone;

@@ -86,9 +86,8 @@ byte_moments smooth_moments(double mean, double deviation, int first, int last) 
 }  // namespace
 
 byte_moments byte_moments_of(double mean, double variance_of_mean) {
-    const int fixed = quantize(vec3(mean, 0, 0)).red;
     if (!(variance_of_mean > 0) || !std::isfinite(mean) || !std::isfinite(variance_of_mean))
-        return {static_cast<double>(fixed), 0.0};
+        return {static_cast<double>(quantize(vec3(mean, 0, 0)).red), 0.0};
 
     const double deviation = std::sqrt(variance_of_mean);
     // The edges within reach of the mean; those below it hold for certain,

@@ -1,6 +1,7 @@
 #include "statistics/byte_variance_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -8,26 +9,31 @@
 
 namespace {
 
-// The table's grid: the smooth byte in half steps from 0 to 259.5 (it is
-// read up to the clamp, 256, and its interpolation reaches two columns
-// past), and log2 of the spread in quarters from -20 to 3. An entry holds
-// the logarithm of the variance plus a twelfth, which is smooth where the
+// The table's grid: the smooth byte in half steps from 0 past the clamp,
+// 256, where it is read up to, by two columns (its interpolation's reach),
+// and log2 of the spread in quarters from -20 to 3. An entry holds the
+// logarithm of the variance plus a twelfth, which is smooth where the
 // variance itself falls to 0 at the clamp.
 constexpr double columns_a_step = 2;
-constexpr double clamp_column = 256 * columns_a_step;
-constexpr std::size_t columns = 520;
+constexpr auto clamp_column = static_cast<std::size_t>(256 * columns_a_step);
+constexpr std::size_t columns = clamp_column + 3;
 constexpr double rows_an_octave = 4;
 constexpr double lowest_octave = -20;
-constexpr std::size_t rows = 93;
+constexpr double highest_octave = 3;
+constexpr auto rows =
+    static_cast<std::size_t>((highest_octave - lowest_octave) * rows_an_octave) + 1;
+static_assert(std::atomic<double>::is_always_lock_free);
 constexpr double twelfth = 1.0 / 12.0;
 
-// The spread, in steps at the top of its reach (7 deviations above the mean,
-// or the clamp), from which the table is read: its interpolation reaches one
-// row below, a spread of 2^(-1/4) less, where the variance's dependence on
-// the mean's place between two edges is below 1e-6.
-// Where the clamp is in reach, the variance changes with the mean's distance
-// to it in spreads, which the table's columns cover only from twice that.
-constexpr double table_from_steps = 1.0;
+// The spread, in steps where they are widest in its reach (the last edge
+// within 7 deviations above the mean), from which the table is read. Its
+// interpolation reaches one row below, a spread of 2^(-1/4) less, 0.59
+// steps, where the variance's dependence on the mean's place between two
+// edges is of the order of exp(-2 pi^2 0.59^2), 1e-3, and smooth enough
+// to be read to 0.11%. Where the last edge, 255, is in reach, the variance
+// changes with the mean's distance to it in spreads, which the table's
+// columns cover only from two steps.
+constexpr double table_from_steps = 0.7;
 constexpr double table_at_the_clamp_from_steps = 2.0;
 constexpr double reach = 7.0;
 
@@ -63,14 +69,15 @@ double byte_variance_table::variance(double mean, double variance_of_mean) const
         !std::isfinite(mean))
         return exact();
     const double deviation = std::sqrt(variance_of_mean);
-    // The widest step in reach is the last: the steps it covers there.
+    // The widest step in reach is the last edge's (the first, where none is
+    // in reach): the steps that the spread covers there.
     const double top = std::min(1.0, mean + reach * deviation);
-    const double last = std::min(255.0, std::floor(256 * std::sqrt(top)));
+    const double last = std::clamp(std::floor(256 * std::sqrt(top)), 1.0, 255.0);
     const double x = 256.0 * std::sqrt(mean) * columns_a_step;
     const double y = (std::log2(deviation) - lowest_octave) * rows_an_octave;
-    const double from_steps = top == 1.0 ? table_at_the_clamp_from_steps : table_from_steps;
-    if (!(deviation * 32768.0 >= from_steps * last) || !(x >= 1) || !(y >= 1) || x > clamp_column ||
-        y >= static_cast<double>(rows - 2))
+    const double from_steps = last == 255.0 ? table_at_the_clamp_from_steps : table_from_steps;
+    if (!(deviation * 32768.0 >= from_steps * last) || !(x >= 1) || !(y >= 1) ||
+        x > static_cast<double>(clamp_column) || y >= static_cast<double>(rows - 2))
         return exact();
     const auto column = static_cast<std::size_t>(x);
     const auto row = static_cast<std::size_t>(y);

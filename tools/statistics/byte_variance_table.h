@@ -1,12 +1,12 @@
 #pragma once
 // The byte's variance of byte_moments_of for the many channels of a
-// picture, sooner. Where the samples' mean spreads over a step of the byte
-// or more, the variance is a smooth function of the smooth byte,
-// 256 sqrt(mean), and of the logarithm of the spread: how it depends on
-// where the mean falls between two edges is of the order of
-// exp(-2 pi^2 w^2) for a spread of w steps, below 1e-6 from 0.84. There it
-// is read from a table of that function, each entry made when first asked
-// for; elsewhere it is byte_moments_of's own. See
+// picture, sooner. Where the samples' mean spreads over much of a step of
+// the byte or more, the variance is near a smooth function of the smooth
+// byte, 256 sqrt(mean), and of the logarithm of the spread: how it depends
+// on where the mean falls between two edges is of the order of
+// exp(-2 pi^2 w^2) for a spread of w steps, 1e-3 at 0.59 and 1e-6 at 0.84.
+// There it is read from a table of that function, each entry made when
+// first asked for; elsewhere it is byte_moments_of's own. See
 // docs/design.md, "Is a port right when its random numbers differ?".
 
 #include <atomic>
@@ -17,7 +17,7 @@ class byte_variance_table {
 public:
     byte_variance_table();
 
-    // byte_moments_of(mean, variance_of_mean).variance, within 0.2% of it or
+    // byte_moments_of(mean, variance_of_mean).variance, within 0.15% of it or
     // of a twelfth of a step squared, whichever is larger: below a twelfth,
     // where a byte's variance is never taken, the table is not exact.
     // Threads may ask one table at once: an entry is a pure function of its
