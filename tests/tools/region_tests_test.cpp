@@ -139,7 +139,7 @@ TEST(region_tests, a_region_sums_its_own_pixels) {
         EXPECT_EQ(t.degrees, c.degrees);
     }
     // Red alternating over the middle region: no difference, p of 1.
-    EXPECT_EQ(verdict.levels[0].regions[1].channels[0].p, 1.0);
+    EXPECT_EQ(verdict.levels[0].regions[1].channels[0].p(), 1.0);
 }
 
 // Two-sided p from Student's t where it has closed forms, and from the
@@ -174,8 +174,8 @@ TEST(region_tests, p_is_the_two_sided_tail) {
             EXPECT_EQ(got.degrees, inf);
         else
             EXPECT_NEAR(got.degrees, c.degrees, c.degrees * 1e-15);
-        EXPECT_NEAR(got.p, c.p, c.tolerance);
-        EXPECT_EQ(got.adjusted, std::min(1.0, got.p * 3));
+        EXPECT_NEAR(got.p(), c.p, c.tolerance);
+        EXPECT_EQ(got.adjusted, std::min(1.0, got.p() * 3));
     }
 }
 
@@ -197,14 +197,14 @@ TEST(region_tests, adjusted_p_shares_the_significance_among_sizes_and_tests) {
             for (std::size_t c = 0; c < 3; ++c) {
                 SCOPED_TRACE(testing::Message() << "level " << k << ", channel " << c);
                 const channel_test& t = r.channels[c];
-                EXPECT_EQ(t.adjusted, std::min(1.0, t.p * (k == 0 ? 12.0 : 6.0)));
+                EXPECT_EQ(t.adjusted, std::min(1.0, t.p() * (k == 0 ? 12.0 : 6.0)));
             }
             EXPECT_EQ(r.strongest_channel(), 0u);
             EXPECT_LT(r.channels[0].adjusted, 1.0);
         }
     }
     EXPECT_EQ(verdict.whole().channels[1].adjusted, 1.0) << "capped";
-    EXPECT_EQ(verdict.whole().channels[2].p, 1.0);
+    EXPECT_EQ(verdict.whole().channels[2].p(), 1.0);
     EXPECT_TRUE(verdict.differs());
 }
 
@@ -215,12 +215,42 @@ TEST(region_tests, without_spread_a_difference_is_certain) {
     tests.add(1, 0, {channel_evidence{0, 0, 0}, {-0.5, 0, 0}, {0, 0, 0}});
     const region_verdict verdict = tests.verdict(0.001);
     const region& whole = verdict.whole();
-    EXPECT_EQ(whole.channels[0].p, 1.0) << "no difference";
-    EXPECT_EQ(whole.channels[1].p, 1.0) << "differences that cancel";
-    EXPECT_EQ(whole.channels[2].p, 0.0);
+    EXPECT_EQ(whole.channels[0].p(), 1.0) << "no difference";
+    EXPECT_EQ(whole.channels[1].p(), 1.0) << "differences that cancel";
+    EXPECT_EQ(whole.channels[2].p(), 0.0);
     EXPECT_EQ(whole.channels[2].adjusted, 0.0);
     EXPECT_EQ(whole.strongest_channel(), 2u);
     EXPECT_TRUE(verdict.differs());
+}
+
+// Where no region differs, the one nearest to differing is the one of the
+// least p, which Student's t decides and its normal bound does not: on the
+// left, t 1.5 at one degree of freedom (p 0.37, bound 0.13); on the right,
+// t 1 exactly known (p 0.32); the whole, p 0.35 at 4 degrees.
+TEST(region_tests, the_nearest_is_of_the_least_p_not_of_the_least_bound) {
+    region_tests tests(8, 4);
+    for (std::size_t y = 0; y < 4; ++y) {
+        for (std::size_t x = 0; x < 8; ++x) {
+            const bool left = x < 4;
+            tests.add(x, y,
+                      {channel_evidence{left ? 0.375 : 0, 1, left ? 16.0 : 0},
+                       {left ? 0 : 0.25, 1, 0},
+                       {0, 1, 0}});
+        }
+    }
+    const region_verdict verdict = tests.verdict(0.001);
+    ASSERT_FALSE(verdict.differs());
+    const region& left = verdict.levels[0].regions[0];
+    const region& right = verdict.levels[0].regions[1];
+    EXPECT_LT(left.least_p_bound(), right.least_p_bound());
+    EXPECT_GT(left.least_p(), right.least_p());
+    EXPECT_GT(verdict.whole().least_p(), right.least_p());
+    const std::vector<region> nearest = verdict.most_significant(10);
+    ASSERT_EQ(nearest.size(), 1u);
+    EXPECT_EQ(nearest[0].x_first, 4u);
+    EXPECT_EQ(nearest[0].side, 4u);
+    EXPECT_EQ(nearest[0].strongest_channel(), 1u);
+    EXPECT_EQ(*nearest[0].channels[1].kept_p, right.channels[1].p());
 }
 
 // A verdict made by hand: each region's strongest channel (red here) with
@@ -228,7 +258,7 @@ TEST(region_tests, without_spread_a_difference_is_certain) {
 region make_region(std::size_t x_first, std::size_t x_last, std::size_t side, double p,
                    double adjusted) {
     region r{x_first, x_last, 0, side - 1, side, {}};
-    r.channels[0].p = p;
+    r.channels[0].kept_p = p;
     r.channels[0].adjusted = adjusted;
     return r;
 }
@@ -297,7 +327,7 @@ TEST(region_verdict, most_significant_are_apart_and_strongest_first) {
     }
     // All at 1, p decides: the region of the smallest p, whatever its size.
     region_verdict ties = make_verdict({1, 1, 1, 1}, {1, 1}, 1, 0.001);
-    ties.levels[1].regions[1].channels[0].p = 0.01;
+    ties.levels[1].regions[1].channels[0].kept_p = 0.01;
     EXPECT_EQ(firsts_of(ties.most_significant(10)), std::vector<std::size_t>{808});
     EXPECT_FALSE(ties.differs());
 }

@@ -20,8 +20,8 @@ using rgb = std::array<std::uint8_t, 3>;
 
 region region_at(std::size_t x, std::size_t y, std::size_t side, double adjusted) {
     region r{x * side, (x + 1) * side - 1, y * side, (y + 1) * side - 1, side, {}};
-    for (channel_test& t : r.channels) t.p = t.adjusted = 1;
-    r.channels[1].p = r.channels[1].adjusted = adjusted;
+    for (channel_test& t : r.channels) t.kept_p = t.adjusted = 1;
+    r.channels[1].kept_p = r.channels[1].adjusted = adjusted;
     return r;
 }
 

@@ -173,7 +173,7 @@ bool region_meets(setting at, const region& r, surfaces where) {
 std::string described(const region& r) {
     std::ostringstream text;
     text << "region x " << r.x_first << ".." << r.x_last << ", y " << r.y_first << ".." << r.y_last
-         << ", p " << r.channels[r.strongest_channel()].p << ", adjusted p " << r.adjusted();
+         << ", p " << r.channels[r.strongest_channel()].p() << ", adjusted p " << r.adjusted();
     return text.str();
 }
 
@@ -217,8 +217,8 @@ TEST_P(fault_free_port_test, gives_small_p_no_more_often_than_chance) {
     for (const region& r : verdict.levels.front().regions) {
         for (const channel_test& test : r.channels) {
             ++tests;
-            if (test.p < 0.1) ++below_tenth;
-            if (test.p < 0.01) ++below_hundredth;
+            if (test.p() < 0.1) ++below_tenth;
+            if (test.p() < 0.01) ++below_hundredth;
         }
     }
     const auto share = [tests](std::size_t count) {

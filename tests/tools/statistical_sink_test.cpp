@@ -242,7 +242,7 @@ TEST(statistical_sink, weighs_alike_on_every_count_of_threads) {
                     EXPECT_EQ(a.mean_difference, b.mean_difference);
                     EXPECT_EQ(a.deviation, b.deviation);
                     EXPECT_EQ(a.degrees, b.degrees);
-                    EXPECT_EQ(a.p, b.p);
+                    EXPECT_EQ(a.p(), b.p());
                 }
             }
         }

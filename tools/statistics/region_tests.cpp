@@ -13,6 +13,11 @@ namespace {
 // to far better than the tests need.
 constexpr double normal_beyond = 1e7;
 
+// The normal bound is taken as deciding that an adjusted p is 1 only past
+// this, so that the bound's rounding never decides what Student's p would
+// not.
+constexpr double bound_margin = 1 + 1e-9;
+
 // The chance of a value at least |t| away from 0 either way.
 double two_sided_p(double t, double degrees) {
     const double distance = std::fabs(t);
@@ -28,11 +33,35 @@ std::size_t regions_across(std::size_t pixels, std::size_t side) {
 
 }  // namespace
 
+double channel_test::p() const {
+    if (kept_p) return *kept_p;
+    if (deviation > 0) return two_sided_p(mean_difference / deviation, degrees);
+    return mean_difference == 0 ? 1.0 : 0.0;  // no spread at all: any difference is certain
+}
+
 std::size_t region::strongest_channel() const {
     std::size_t strongest = 0;
     for (std::size_t c = 1; c < 3; ++c)
-        if (channels[c].p < channels[strongest].p) strongest = c;
+        if (channels[c].adjusted < channels[strongest].adjusted ||
+            (channels[c].adjusted == channels[strongest].adjusted &&
+             channels[c].p() < channels[strongest].p()))
+            strongest = c;
     return strongest;
+}
+
+double region::adjusted() const {
+    return std::min({channels[0].adjusted, channels[1].adjusted, channels[2].adjusted});
+}
+
+double region::least_p() const {
+    return std::min({channels[0].p(), channels[1].p(), channels[2].p()});
+}
+
+double region::least_p_bound() const {
+    double bound = 1;
+    for (const channel_test& test : channels)
+        bound = std::min(bound, test.kept_p ? *test.kept_p : test.normal_p);
+    return bound;
 }
 
 bool region_verdict::differs() const {
@@ -50,20 +79,49 @@ std::size_t region_verdict::differing_regions() const {
     return count;
 }
 
-std::vector<region> region_verdict::most_significant(std::size_t most) const {
-    std::vector<const region*> differing;
-    const region* nearest = &levels.front().regions.front();
-    for (const region_level& level : levels) {
-        for (const region& r : level.regions) {
-            if (r.adjusted() < significance) differing.push_back(&r);
-            if (r.adjusted() < nearest->adjusted() ||
-                (r.adjusted() == nearest->adjusted() &&
-                 r.channels[r.strongest_channel()].p <
-                     nearest->channels[nearest->strongest_channel()].p))
-                nearest = &r;
+region region_verdict::nearest() const {
+    // The least adjusted p; of the regions at it, the one of the least p,
+    // the first in order where several are as near. A region's p is at least
+    // its bound, so only the regions whose bound is at most the least p found
+    // so far have theirs worked out, in the order of their bounds.
+    double least = 1;
+    for (const region_level& level : levels)
+        for (const region& r : level.regions) least = std::min(least, r.adjusted());
+    struct candidate {
+        double bound;
+        std::size_t order;
+        const region* r;
+    };
+    std::vector<candidate> candidates;
+    for (const region_level& level : levels)
+        for (const region& r : level.regions)
+            if (r.adjusted() == least)
+                candidates.push_back({r.least_p_bound(), candidates.size(), &r});
+    std::sort(candidates.begin(), candidates.end(), [](const candidate& a, const candidate& b) {
+        return a.bound < b.bound || (a.bound == b.bound && a.order < b.order);
+    });
+    // Every verdict has a region, so the least adjusted p has one too.
+    candidate best = candidates.front();
+    double best_p = best.r->least_p();
+    for (const candidate& c : candidates) {
+        if (c.bound > best_p) break;
+        const double p = c.r->least_p();
+        if (p < best_p || (p == best_p && c.order < best.order)) {
+            best = c;
+            best_p = p;
         }
     }
-    if (differing.empty()) return {*nearest};
+    region chosen = *best.r;
+    for (channel_test& test : chosen.channels) test.kept_p = test.p();
+    return chosen;
+}
+
+std::vector<region> region_verdict::most_significant(std::size_t most) const {
+    std::vector<const region*> differing;
+    for (const region_level& level : levels)
+        for (const region& r : level.regions)
+            if (r.adjusted() < significance) differing.push_back(&r);
+    if (differing.empty()) return {nearest()};
     // The smallest regions say best where a difference lies: they come
     // first, the most significant first among those of a size, and a larger
     // one only where it holds none of them.
@@ -128,9 +186,10 @@ channel_test region_tests::test_of(const sums& s, std::size_t channel) {
                        ? s.variance[channel] * s.variance[channel] / s.variance_error[channel]
                        : std::numeric_limits<double>::infinity();
     if (test.deviation > 0)
-        test.p = two_sided_p(test.mean_difference / test.deviation, test.degrees);
-    else  // no spread at all: any difference is certain
-        test.p = test.mean_difference == 0 ? 1.0 : 0.0;
+        test.normal_p = two_sided_p(test.mean_difference / test.deviation,
+                                    std::numeric_limits<double>::infinity());
+    else
+        test.normal_p = test.p();
     return test;
 }
 
@@ -181,8 +240,14 @@ region_verdict region_tests::verdict(double significance) const {
                 r.y_last = std::min(height, (y + 1) * level.side) - 1;
                 const sums& s = all_sums[k][y * level.columns + x];
                 for (std::size_t c = 0; c < 3; ++c) {
-                    r.channels[c] = test_of(s, c);
-                    r.channels[c].adjusted = std::min(1.0, r.channels[c].p * share);
+                    channel_test& test = r.channels[c];
+                    test = test_of(s, c);
+                    // Student's p is worked out only where it may bring the
+                    // adjusted p below 1: elsewhere its bound already does not.
+                    if (test.normal_p * share < bound_margin) {
+                        test.kept_p = test.p();
+                        test.adjusted = std::min(1.0, *test.kept_p * share);
+                    }
                 }
                 level.regions.push_back(r);
             }

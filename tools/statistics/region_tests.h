@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 // One channel of one pixel as the test takes it.
@@ -27,8 +28,15 @@ struct channel_test {
     double mean_difference = 0;  // over the region's pixels, on the scale of 255
     double deviation = 0;        // the standard error of that mean
     double degrees = 0;          // of freedom; infinite where the variance is exact
-    double p = 1;                // two-sided, of this test alone
-    double adjusted = 1;         // p times the tests it stands among, at most 1
+    // The normal law's two-sided p at the same t. Student's t's is never
+    // below it: its tails are heavier at every degree of freedom.
+    double normal_p = 1;
+    // Student's t's p, kept where the test may be significant (its adjusted
+    // p below 1) or once asked for; p() works it out where it is not kept.
+    std::optional<double> kept_p;
+    double adjusted = 1;  // p times the tests it stands among, at most 1
+
+    double p() const;  // two-sided, of this test alone
 };
 
 // A square region, its last row and column cut by the picture's edge.
@@ -37,9 +45,14 @@ struct region {
     std::size_t side;                              // before the cut
     std::array<channel_test, 3> channels;
 
-    // The smallest adjusted p of the three, and its channel.
+    // The channel of the smallest adjusted p, and of those, of the smallest p.
     std::size_t strongest_channel() const;
-    double adjusted() const { return channels[strongest_channel()].adjusted; }
+    // The smallest adjusted p of the three.
+    double adjusted() const;
+    // The smallest p of the three, and a bound below it that needs no p
+    // worked out.
+    double least_p() const;
+    double least_p_bound() const;
 };
 
 struct region_level {
@@ -65,6 +78,9 @@ struct region_verdict {
     // first. Where none is below it, the one region nearest to it (the
     // finest, where several are as near).
     std::vector<region> most_significant(std::size_t most) const;
+    // The region nearest to differing: of the least adjusted p, then of the
+    // least p, then the first (the finest), its p worked out.
+    region nearest() const;
 };
 
 // The evidence of every pixel, gathered into the finest regions as it comes.

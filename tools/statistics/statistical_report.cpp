@@ -34,7 +34,7 @@ void write_region(std::ostream& out, const region& r) {
         out << (c == 0 ? " " : ", ") << channel_names[c] << ' '
             << signed_value(r.channels[c].mean_difference);
     const std::size_t strongest = r.strongest_channel();
-    out << "; " << channel_names[strongest] << "'s p " << probability(r.channels[strongest].p)
+    out << "; " << channel_names[strongest] << "'s p " << probability(r.channels[strongest].p())
         << ", " << probability(r.channels[strongest].adjusted) << " for the number of tests\n";
 }
 
