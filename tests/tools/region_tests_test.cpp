@@ -250,7 +250,64 @@ TEST(region_tests, the_nearest_is_of_the_least_p_not_of_the_least_bound) {
     EXPECT_EQ(nearest[0].x_first, 4u);
     EXPECT_EQ(nearest[0].side, 4u);
     EXPECT_EQ(nearest[0].strongest_channel(), 1u);
+    ASSERT_TRUE(nearest[0].channels[1].kept_p.has_value());
     EXPECT_EQ(*nearest[0].channels[1].kept_p, right.channels[1].p());
+}
+
+// One channel of a finest region at t over its 16 pixels of variance 1, its
+// variance exactly known or of one degree of freedom.
+struct finest_test {
+    std::size_t channel;
+    double t;
+    bool one_degree;
+};
+
+// A row of finest regions, 4 pixels a side, one test each; the other
+// channels show no difference.
+region_verdict row_of(const std::vector<std::vector<finest_test>>& regions) {
+    region_tests tests(4 * regions.size(), 4);
+    for (std::size_t y = 0; y < 4; ++y) {
+        for (std::size_t x = 0; x < 4 * regions.size(); ++x) {
+            pixel_evidence e{channel_evidence{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+            for (const finest_test& test : regions[x / 4])
+                e[test.channel] = {test.t / 4, 1, test.one_degree ? 16.0 : 0};
+            tests.add(x, y, e);
+        }
+    }
+    return tests.verdict(0.001);
+}
+
+// The search for the nearest goes through every region whose bound is
+// below the least p found, in the order of the bounds, and keeps the first
+// of equal p.
+TEST(region_tests, the_nearest_is_found_in_the_order_of_the_bounds) {
+    struct nearest_case {
+        std::vector<std::vector<finest_test>> regions;
+        std::size_t x_first;
+        const char* why;
+    };
+    const nearest_case cases[] = {
+        {{{{1, 1, false}}, {{2, 0.5, false}}, {{0, 1.5, true}}, {{1, 1.4, false}}},
+         12,
+         "p 0.32, 0.62, 0.37 (bound 0.13) and 0.16: the last, reached only past the third's "
+         "bound"},
+        {{{{1, 1, false}}, {}, {{1, 1, false}, {0, 1.5, true}}, {}},
+         0,
+         "the same least p in the first and the third, whose bound is the smaller: the first"},
+        {{{{0, 7.46449e-9, true}}, {{1, 1e-8, false}}},
+         0,
+         "at one degree and t near 0 the library's p is a little below the normal's: the first, "
+         "whose p is the least, though its bound is the larger"},
+    };
+    for (const nearest_case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const region_verdict verdict = row_of(c.regions);
+        ASSERT_FALSE(verdict.differs());
+        const std::vector<region> nearest = verdict.most_significant(10);
+        ASSERT_EQ(nearest.size(), 1u);
+        EXPECT_EQ(nearest[0].x_first, c.x_first);
+        EXPECT_EQ(nearest[0].side, 4u);
+    }
 }
 
 // A verdict made by hand: each region's strongest channel (red here) with

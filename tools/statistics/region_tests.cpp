@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -13,10 +14,11 @@ namespace {
 // to far better than the tests need.
 constexpr double normal_beyond = 1e7;
 
-// The normal bound is taken as deciding that an adjusted p is 1 only past
-// this, so that the bound's rounding never decides what Student's p would
-// not.
-constexpr double bound_margin = 1 + 1e-9;
+// Student's p as the library works it out is below the normal's by up to a
+// few parts in a billion (at one degree of freedom and a t near 0), so the
+// normal's is taken as a bound only after this relative margin.
+constexpr double library_error = 1e-6;
+double sure_bound(double normal_p) { return normal_p * (1 - library_error); }
 
 // The chance of a value at least |t| away from 0 either way.
 double two_sided_p(double t, double degrees) {
@@ -60,7 +62,7 @@ double region::least_p() const {
 double region::least_p_bound() const {
     double bound = 1;
     for (const channel_test& test : channels)
-        bound = std::min(bound, test.kept_p ? *test.kept_p : test.normal_p);
+        bound = std::min(bound, test.kept_p ? *test.kept_p : sure_bound(test.normal_p));
     return bound;
 }
 
@@ -103,11 +105,11 @@ region region_verdict::nearest() const {
     // Every verdict has a region, so the least adjusted p has one too.
     candidate best = candidates.front();
     double best_p = best.r->least_p();
-    for (const candidate& c : candidates) {
-        if (c.bound > best_p) break;
-        const double p = c.r->least_p();
-        if (p < best_p || (p == best_p && c.order < best.order)) {
-            best = c;
+    for (auto c = std::next(candidates.begin()); c != candidates.end(); ++c) {
+        if (c->bound > best_p) break;
+        const double p = c->r->least_p();
+        if (p < best_p || (p == best_p && c->order < best.order)) {
+            best = *c;
             best_p = p;
         }
     }
@@ -244,7 +246,7 @@ region_verdict region_tests::verdict(double significance) const {
                     test = test_of(s, c);
                     // Student's p is worked out only where it may bring the
                     // adjusted p below 1: elsewhere its bound already does not.
-                    if (test.normal_p * share < bound_margin) {
+                    if (sure_bound(test.normal_p) * share < 1) {
                         test.kept_p = test.p();
                         test.adjusted = std::min(1.0, *test.kept_p * share);
                     }

@@ -28,11 +28,14 @@ struct channel_test {
     double mean_difference = 0;  // over the region's pixels, on the scale of 255
     double deviation = 0;        // the standard error of that mean
     double degrees = 0;          // of freedom; infinite where the variance is exact
-    // The normal law's two-sided p at the same t. Student's t's is never
-    // below it: its tails are heavier at every degree of freedom.
-    double normal_p = 1;
+    // The normal law's two-sided p at the same t, which Student's t's is
+    // never below: Student's t is the normal over a random scale whose square
+    // has mean 1 (docs/design.md, "Is a port right ...", the regions). 0,
+    // the default, bounds any p.
+    double normal_p = 0;
     // Student's t's p, kept where the test may be significant (its adjusted
-    // p below 1) or once asked for; p() works it out where it is not kept.
+    // p below 1) and in the region that nearest() gives; p() works it out
+    // where it is not kept.
     std::optional<double> kept_p;
     double adjusted = 1;  // p times the tests it stands among, at most 1
 
