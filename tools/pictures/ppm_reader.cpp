@@ -248,9 +248,32 @@ private:
         }
     }
 
+    // The common plain sample: whitespace, one to five digits of a value not
+    // above maxval, and whitespace after them, all in the buffer. It is read
+    // here without the checks of each byte, to the same bytes and value as
+    // the general path; anything else is left to that path, from where this
+    // one began.
+    bool read_common_plain_sample(ppm_image& image) {
+        std::size_t k = at;
+        while (k < end && is_whitespace(buffer[k])) ++k;
+        const std::size_t first_digit = k;
+        std::uint64_t value = 0;
+        while (k < end && k - first_digit < 6 && is_digit(buffer[k]))
+            value = value * 10 + static_cast<std::uint64_t>(buffer[k++] - '0');
+        const std::size_t digits = k - first_digit;
+        if (digits == 0 || digits > 5 || k == end || !is_whitespace(buffer[k]) ||
+            value > image.maxval)
+            return false;
+        taken += k - at;
+        at = k;
+        image.samples.push_back(static_cast<std::uint16_t>(value));
+        return true;
+    }
+
     void read_plain_samples(ppm_image& image, std::uint64_t count) {
         reserve_for(image, count);
         while (image.samples.size() < count) {
+            if (read_common_plain_sample(image)) continue;
             skip_separators(true);
             if (peek() == end_of_input) fail_truncated(image, count);
             const number n = decimal([&image] { return sample_name(image, image.samples.size()); });
