@@ -27,13 +27,13 @@ constexpr double twelfth = 1.0 / 12.0;
 
 // The spread, in steps where they are widest in its reach (the last edge
 // within 7 deviations above the mean), from which the table is read. Its
-// interpolation reaches one row below, a spread of 2^(-1/4) less, 0.59
+// interpolation reaches one row below, a spread of 2^(-1/4) less, 0.50
 // steps, where the variance's dependence on the mean's place between two
-// edges is of the order of exp(-2 pi^2 0.59^2), 1e-3, and smooth enough
-// to be read to 0.11%. Where the last edge, 255, is in reach, the variance
-// changes with the mean's distance to it in spreads, which the table's
-// columns cover only from two steps.
-constexpr double table_from_steps = 0.7;
+// edges, of the order of exp(-2 pi^2 w^2) at w steps, is still small enough
+// for the table to hold within 0.12% over the test's sweep. Where the last
+// edge, 255, is in reach, the variance changes with the mean's distance to
+// it in spreads, which the table's columns cover only from two steps.
+constexpr double table_from_steps = 0.6;
 constexpr double table_at_the_clamp_from_steps = 2.0;
 constexpr double reach = 7.0;
 

@@ -4,7 +4,7 @@
 // the byte or more, the variance is near a smooth function of the smooth
 // byte, 256 sqrt(mean), and of the logarithm of the spread: how it depends
 // on where the mean falls between two edges is of the order of
-// exp(-2 pi^2 w^2) for a spread of w steps, 1e-3 at 0.59 and 1e-6 at 0.84.
+// exp(-2 pi^2 w^2) for a spread of w steps (1e-6 at 0.84).
 // There it is read from a table of that function, each entry made when
 // first asked for; elsewhere it is byte_moments_of's own. See
 // docs/design.md, "Is a port right when its random numbers differ?".
