@@ -242,7 +242,7 @@ TEST(region_tests, the_nearest_is_of_the_least_p_not_of_the_least_bound) {
     ASSERT_FALSE(verdict.differs());
     const region& left = verdict.levels[0].regions[0];
     const region& right = verdict.levels[0].regions[1];
-    EXPECT_LT(left.least_p_bound(), right.least_p_bound());
+    EXPECT_GT(left.farthest(), right.farthest()) << "the left's normal bound is the smaller";
     EXPECT_GT(left.least_p(), right.least_p());
     EXPECT_GT(verdict.whole().least_p(), right.least_p());
     const std::vector<region> nearest = verdict.most_significant(10);
@@ -277,10 +277,10 @@ region_verdict row_of(const std::vector<std::vector<finest_test>>& regions) {
     return tests.verdict(0.001);
 }
 
-// The search for the nearest goes through every region whose bound is
-// below the least p found, in the order of the bounds, and keeps the first
-// of equal p.
-TEST(region_tests, the_nearest_is_found_in_the_order_of_the_bounds) {
+// The nearest is the first region of the least p among all that may be as
+// near as the farthest region (of the largest |t|): not that region itself,
+// nor the last of equal p, nor one left out by the library's rounding.
+TEST(region_tests, the_nearest_is_the_first_of_the_least_p_of_all_that_may_be) {
     struct nearest_case {
         std::vector<std::vector<finest_test>> regions;
         std::size_t x_first;
@@ -289,15 +289,14 @@ TEST(region_tests, the_nearest_is_found_in_the_order_of_the_bounds) {
     const nearest_case cases[] = {
         {{{{1, 1, false}}, {{2, 0.5, false}}, {{0, 1.5, true}}, {{1, 1.4, false}}},
          12,
-         "p 0.32, 0.62, 0.37 (bound 0.13) and 0.16: the last, reached only past the third's "
-         "bound"},
+         "p 0.32, 0.62, 0.37 (the farthest, bound 0.13) and 0.16: the last"},
         {{{{1, 1, false}}, {}, {{1, 1, false}, {0, 1.5, true}}, {}},
          0,
-         "the same least p in the first and the third, whose bound is the smaller: the first"},
+         "the same least p in the first and the third, the farthest: the first"},
         {{{{0, 7.46449e-9, true}}, {{1, 1e-8, false}}},
          0,
          "at one degree and t near 0 the library's p is a little below the normal's: the first, "
-         "whose p is the least, though its bound is the larger"},
+         "whose p is the least, though the second is the farther"},
     };
     for (const nearest_case& c : cases) {
         SCOPED_TRACE(c.why);

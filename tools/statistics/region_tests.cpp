@@ -16,9 +16,17 @@ constexpr double normal_beyond = 1e7;
 
 // Student's p as the library works it out is below the normal's by up to a
 // few parts in a billion (at one degree of freedom and a t near 0), so the
-// normal's is taken as a bound only after this relative margin.
+// normal's is taken as a bound only a millionth lower.
 constexpr double library_error = 1e-6;
-double sure_bound(double normal_p) { return normal_p * (1 - library_error); }
+
+// The distance |t| beyond which a test's p may be below `p`: up to it, the
+// normal's two-sided p, and so Student's, is at least p (with the margin,
+// and twice it against the quantile's own rounding).
+double distance_for(double p) {
+    const double tail = p / (2 * (1 - 2 * library_error));
+    if (tail >= 0.5) return 0;
+    return boost::math::quantile(boost::math::complement(statistics::normal(), tail));
+}
 
 // The chance of a value at least |t| away from 0 either way.
 double two_sided_p(double t, double degrees) {
@@ -34,6 +42,11 @@ std::size_t regions_across(std::size_t pixels, std::size_t side) {
 }
 
 }  // namespace
+
+double channel_test::distance() const {
+    if (deviation > 0) return std::fabs(mean_difference / deviation);
+    return mean_difference == 0 ? 0.0 : std::numeric_limits<double>::infinity();
+}
 
 double channel_test::p() const {
     if (kept_p) return *kept_p;
@@ -59,11 +72,8 @@ double region::least_p() const {
     return std::min({channels[0].p(), channels[1].p(), channels[2].p()});
 }
 
-double region::least_p_bound() const {
-    double bound = 1;
-    for (const channel_test& test : channels)
-        bound = std::min(bound, test.kept_p ? *test.kept_p : sure_bound(test.normal_p));
-    return bound;
+double region::farthest() const {
+    return std::max({channels[0].distance(), channels[1].distance(), channels[2].distance()});
 }
 
 bool region_verdict::differs() const {
@@ -83,37 +93,43 @@ std::size_t region_verdict::differing_regions() const {
 
 region region_verdict::nearest() const {
     // The least adjusted p; of the regions at it, the one of the least p,
-    // the first in order where several are as near. A region's p is at least
-    // its bound, so only the regions whose bound is at most the least p found
-    // so far have theirs worked out, in the order of their bounds.
+    // the first in order where several are as near. A channel's p is at
+    // least its normal bound, so once some region's p is known, only the
+    // regions with a channel beyond the distance of that p (or a p kept
+    // below it) can be as near, and only theirs are worked out.
     double least = 1;
     for (const region_level& level : levels)
         for (const region& r : level.regions) least = std::min(least, r.adjusted());
-    struct candidate {
-        double bound;
-        std::size_t order;
-        const region* r;
-    };
-    std::vector<candidate> candidates;
+    // Of the regions at the least adjusted p, the farthest is likely the
+    // nearest: its p bounds the search.
+    const region* farthest = nullptr;
     for (const region_level& level : levels)
         for (const region& r : level.regions)
-            if (r.adjusted() == least)
-                candidates.push_back({r.least_p_bound(), candidates.size(), &r});
-    std::sort(candidates.begin(), candidates.end(), [](const candidate& a, const candidate& b) {
-        return a.bound < b.bound || (a.bound == b.bound && a.order < b.order);
-    });
-    // Every verdict has a region, so the least adjusted p has one too.
-    candidate best = candidates.front();
-    double best_p = best.r->least_p();
-    for (auto c = std::next(candidates.begin()); c != candidates.end(); ++c) {
-        if (c->bound > best_p) break;
-        const double p = c->r->least_p();
-        if (p < best_p || (p == best_p && c->order < best.order)) {
-            best = *c;
-            best_p = p;
+            if (r.adjusted() == least && (!farthest || r.farthest() > farthest->farthest()))
+                farthest = &r;
+    if (!farthest) throw std::logic_error("region_verdict: a verdict without regions");
+    const double known = farthest->least_p();
+    const double distance = distance_for(known);
+    const auto may_be_as_near = [&](const region& r) {
+        for (const channel_test& test : r.channels)
+            if (test.kept_p ? *test.kept_p <= known : test.distance() >= distance) return true;
+        return false;
+    };
+    // In order, so that the first of equal p is kept; the farthest is among
+    // them, its channel of the least p being past the distance.
+    const region* best = farthest;
+    double best_p = std::numeric_limits<double>::infinity();
+    for (const region_level& level : levels) {
+        for (const region& r : level.regions) {
+            if (r.adjusted() != least || !may_be_as_near(r)) continue;
+            const double p = r.least_p();
+            if (p < best_p) {
+                best = &r;
+                best_p = p;
+            }
         }
     }
-    region chosen = *best.r;
+    region chosen = *best;
     for (channel_test& test : chosen.channels) test.kept_p = test.p();
     return chosen;
 }
@@ -187,11 +203,6 @@ channel_test region_tests::test_of(const sums& s, std::size_t channel) {
     test.degrees = s.variance_error[channel] > 0
                        ? s.variance[channel] * s.variance[channel] / s.variance_error[channel]
                        : std::numeric_limits<double>::infinity();
-    if (test.deviation > 0)
-        test.normal_p = two_sided_p(test.mean_difference / test.deviation,
-                                    std::numeric_limits<double>::infinity());
-    else
-        test.normal_p = test.p();
     return test;
 }
 
@@ -231,6 +242,8 @@ region_verdict region_tests::verdict(double significance) const {
         // Each size has the significance over the number of sizes, shared
         // among its tests.
         const double share = static_cast<double>(level_count) * static_cast<double>(level_tests);
+        // Up to this distance a test's p times the share is at least 1.
+        const double least_distance = distance_for(1 / share);
         level.regions.reserve(level.columns * level.rows);
         for (std::size_t y = 0; y < level.rows; ++y) {
             for (std::size_t x = 0; x < level.columns; ++x) {
@@ -246,7 +259,7 @@ region_verdict region_tests::verdict(double significance) const {
                     test = test_of(s, c);
                     // Student's p is worked out only where it may bring the
                     // adjusted p below 1: elsewhere its bound already does not.
-                    if (sure_bound(test.normal_p) * share < 1) {
+                    if (test.distance() > least_distance) {
                         test.kept_p = test.p();
                         test.adjusted = std::min(1.0, *test.kept_p * share);
                     }

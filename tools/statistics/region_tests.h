@@ -28,11 +28,6 @@ struct channel_test {
     double mean_difference = 0;  // over the region's pixels, on the scale of 255
     double deviation = 0;        // the standard error of that mean
     double degrees = 0;          // of freedom; infinite where the variance is exact
-    // The normal law's two-sided p at the same t, which Student's t's is
-    // never below: Student's t is the normal over a random scale whose square
-    // has mean 1 (docs/design.md, "Is a port right ...", the regions). 0,
-    // the default, bounds any p.
-    double normal_p = 0;
     // Student's t's p, kept where the test may be significant (its adjusted
     // p below 1) and in the region that nearest() gives; p() works it out
     // where it is not kept.
@@ -40,6 +35,11 @@ struct channel_test {
     double adjusted = 1;  // p times the tests it stands among, at most 1
 
     double p() const;  // two-sided, of this test alone
+    // |t|, the mean difference over its standard error (infinite for a
+    // difference without spread). The normal law's two-sided p there is a
+    // bound below p(): Student's t is the normal over a random scale whose
+    // square has mean 1 (docs/design.md, "Is a port right ...", the regions).
+    double distance() const;
 };
 
 // A square region, its last row and column cut by the picture's edge.
@@ -52,10 +52,9 @@ struct region {
     std::size_t strongest_channel() const;
     // The smallest adjusted p of the three.
     double adjusted() const;
-    // The smallest p of the three, and a bound below it that needs no p
-    // worked out.
+    // The smallest p of the three, and the largest distance.
     double least_p() const;
-    double least_p_bound() const;
+    double farthest() const;
 };
 
 struct region_level {
