@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -103,10 +102,14 @@ region region_verdict::nearest() const {
     // Of the regions at the least adjusted p, the farthest is likely the
     // nearest: its p bounds the search.
     const region* farthest = nullptr;
-    for (const region_level& level : levels)
-        for (const region& r : level.regions)
-            if (r.adjusted() == least && (!farthest || r.farthest() > farthest->farthest()))
-                farthest = &r;
+    double farthest_distance = -1;
+    for (const region_level& level : levels) {
+        for (const region& r : level.regions) {
+            if (r.adjusted() != least || r.farthest() <= farthest_distance) continue;
+            farthest = &r;
+            farthest_distance = r.farthest();
+        }
+    }
     if (!farthest) throw std::logic_error("region_verdict: a verdict without regions");
     const double known = farthest->least_p();
     const double distance = distance_for(known);
