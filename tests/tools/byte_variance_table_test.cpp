@@ -1,7 +1,7 @@
 // The table of byte variances against byte_moments_of, whose variance it
 // stands for: exactly its value where the table is not read, within 0.15% of
-// it (or of a twelfth of a step squared) where it is, and the same values
-// whichever threads made its entries.
+// it (or of a twelfth of a step squared) where it is, from the entries that
+// the build made, each byte_moments_of's at its place to the bit.
 
 #include "statistics/byte_variance_table.h"
 
@@ -11,10 +11,10 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "statistics/byte_spread.h"
+#include "statistics/byte_variance_grid.h"
 
 namespace {
 
@@ -40,11 +40,10 @@ std::vector<channel> sweep() {
 }
 
 TEST(byte_variance_table, stands_for_byte_moments_of) {
-    const byte_variance_table table;
     double worst = 0;
     for (const channel& c : sweep()) {
         const double exact = byte_moments_of(c.mean, c.variance_of_mean).variance;
-        const double read = table.variance(c.mean, c.variance_of_mean);
+        const double read = table_byte_variance(c.mean, c.variance_of_mean);
         const double error = std::fabs(read - exact) / std::max(exact, 1.0 / 12.0);
         ASSERT_LE(error, 1.5e-3) << "mean " << c.mean << ", variance " << c.variance_of_mean;
         worst = std::max(worst, error);
@@ -56,7 +55,6 @@ TEST(byte_variance_table, stands_for_byte_moments_of) {
 // Where there is no spread to speak of, or none at all, or no number, the
 // value is byte_moments_of's own, to the bit.
 TEST(byte_variance_table, elsewhere_is_byte_moments_of_exactly) {
-    const byte_variance_table table;
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
     const channel cases[] = {
@@ -83,36 +81,18 @@ TEST(byte_variance_table, elsewhere_is_byte_moments_of_exactly) {
         SCOPED_TRACE(testing::Message()
                      << "mean " << c.mean << ", variance " << c.variance_of_mean);
         const double exact = byte_moments_of(c.mean, c.variance_of_mean).variance;
-        EXPECT_EQ(table.variance(c.mean, c.variance_of_mean), exact);
+        EXPECT_EQ(table_byte_variance(c.mean, c.variance_of_mean), exact);
     }
 }
 
-// Entries made by several threads at once, in whatever order they come to
-// them, hold what one thread alone makes; under ThreadSanitizer, without a
-// race.
-TEST(byte_variance_table, gives_the_same_values_from_several_threads) {
-    const std::vector<channel> channels = sweep();
-    const byte_variance_table alone;
-    std::vector<double> expected;
-    for (const channel& c : channels)
-        expected.push_back(alone.variance(c.mean, c.variance_of_mean));
-
-    const byte_variance_table shared;
-    constexpr std::size_t thread_count = 4;
-    std::vector<std::vector<double>> got(thread_count, std::vector<double>(channels.size()));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < thread_count; ++t)
-        threads.emplace_back([&, t] {
-            // Each thread starts at its own place, so that they meet.
-            for (std::size_t k = 0; k < channels.size(); ++k) {
-                const std::size_t i = (k + t * channels.size() / thread_count) % channels.size();
-                got[t][i] = shared.variance(channels[i].mean, channels[i].variance_of_mean);
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
-    for (std::size_t t = 0; t < thread_count; ++t)
-        for (std::size_t i = 0; i < channels.size(); ++i)
-            ASSERT_EQ(got[t][i], expected[i]) << "thread " << t << ", channel " << i;
+// The build wrote every entry in full: each is the one that the grid's place
+// gives, bit for bit.
+TEST(byte_variance_table, holds_the_entries_that_the_grid_gives) {
+    namespace grid = byte_variance_grid;
+    for (std::size_t row = 0; row < grid::rows; ++row)
+        for (std::size_t column = 0; column < grid::columns; ++column)
+            ASSERT_EQ(grid::entries[row * grid::columns + column], grid::entry(column, row))
+                << "column " << column << ", row " << row;
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(weigh_channel, gives_the_difference_its_variance_and_its_error) {
     };
     for (const weigh_case& c : cases) {
         SCOPED_TRACE(c.why);
-        const channel_evidence got = weigh_channel(c.ours, c.theirs);
+        const channel_evidence got = weigh_channel(c.ours, their_channel_of(c.theirs));
         EXPECT_EQ(got.difference, c.expected.difference);
         EXPECT_EQ(got.variance, c.expected.variance);
         EXPECT_EQ(got.variance_error, c.expected.variance_error);
@@ -91,7 +91,7 @@ TEST(weigh_channel, gives_the_difference_its_variance_and_its_error) {
 }
 
 TEST(weigh_channel, refuses_one_of_theirs_without_our_variance) {
-    EXPECT_THROW(weigh_channel({100, std::nullopt, 0}, {100}), std::logic_error);
+    EXPECT_THROW(weigh_channel({100, std::nullopt, 0}, their_channel_of({100})), std::logic_error);
 }
 
 ppm_image filled(std::size_t width, std::size_t height, std::uint16_t value,
@@ -187,7 +187,7 @@ TEST(statistical_sink, puts_each_channel_of_each_pixel_in_its_region) {
         const auto mean_variance = static_cast<float>(
             std::max(0.0, (squares[k] - n * average[k] * average[k]) / (n - 1)) / n);
         const double byte_variance =
-            byte_variance_table().variance(static_cast<float>(average[k]), mean_variance);
+            table_byte_variance(static_cast<float>(average[k]), mean_variance);
         const double variance = 2 * std::max(byte_variance, 1.0 / 12);
         EXPECT_NEAR(finest.regions[1].channels[c].deviation, std::sqrt(variance), 1e-12);
         EXPECT_NEAR(finest.regions[1].channels[c].degrees, samples - 1.0, 1e-9)

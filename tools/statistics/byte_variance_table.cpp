@@ -1,29 +1,15 @@
 #include "statistics/byte_variance_table.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <limits>
+#include <cstddef>
 
 #include "statistics/byte_spread.h"
+#include "statistics/byte_variance_grid.h"
 
 namespace {
 
-// The table's grid: the smooth byte in half steps from 0 past the clamp,
-// 256, where it is read up to, by two columns (its interpolation's reach),
-// and log2 of the spread in quarters from -20 to 3. An entry holds the
-// logarithm of the variance plus a twelfth, which is smooth where the
-// variance itself falls to 0 at the clamp.
-constexpr double columns_a_step = 2;
-constexpr auto clamp_column = static_cast<std::size_t>(256 * columns_a_step);
-constexpr std::size_t columns = clamp_column + 3;
-constexpr double rows_an_octave = 4;
-constexpr double lowest_octave = -20;
-constexpr double highest_octave = 3;
-constexpr auto rows =
-    static_cast<std::size_t>((highest_octave - lowest_octave) * rows_an_octave) + 1;
-static_assert(std::atomic<double>::is_always_lock_free);
-constexpr double twelfth = 1.0 / 12.0;
+namespace grid = byte_variance_grid;
 
 // The spread, in steps where they are widest in its reach (the last edge
 // within 7 deviations above the mean), from which the table is read. Its
@@ -48,22 +34,7 @@ void cubic_weights(double t, double (&weights)[4]) {
 
 }  // namespace
 
-byte_variance_table::byte_variance_table()
-    : entries(std::make_unique<std::atomic<double>[]>(columns * rows)) {
-    for (std::size_t k = 0; k < columns * rows; ++k)
-        entries[k].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
-}
-
-double byte_variance_table::make(std::size_t column, std::size_t row) const {
-    const double root = static_cast<double>(column) / columns_a_step / 256.0;
-    const double deviation = std::exp2(lowest_octave + static_cast<double>(row) / rows_an_octave);
-    const double value =
-        std::log(byte_moments_of(root * root, deviation * deviation).variance + twelfth);
-    entries[row * columns + column].store(value, std::memory_order_relaxed);
-    return value;
-}
-
-double byte_variance_table::variance(double mean, double variance_of_mean) const {
+double table_byte_variance(double mean, double variance_of_mean) {
     const auto exact = [&] { return byte_moments_of(mean, variance_of_mean).variance; };
     if (!(variance_of_mean > 0) || !(mean >= 0) || !std::isfinite(variance_of_mean) ||
         !std::isfinite(mean))
@@ -73,11 +44,11 @@ double byte_variance_table::variance(double mean, double variance_of_mean) const
     // in reach): the steps that the spread covers there.
     const double top = std::min(1.0, mean + reach * deviation);
     const double last = std::clamp(std::floor(256 * std::sqrt(top)), 1.0, 255.0);
-    const double x = 256.0 * std::sqrt(mean) * columns_a_step;
-    const double y = (std::log2(deviation) - lowest_octave) * rows_an_octave;
+    const double x = 256.0 * std::sqrt(mean) * grid::columns_a_step;
+    const double y = (std::log2(deviation) - grid::lowest_octave) * grid::rows_an_octave;
     const double from_steps = last == 255.0 ? table_at_the_clamp_from_steps : table_from_steps;
     if (!(deviation * 32768.0 >= from_steps * last) || !(x >= 1) || !(y >= 1) ||
-        x > static_cast<double>(clamp_column) || y >= static_cast<double>(rows - 2))
+        x > static_cast<double>(grid::clamp_column) || y >= static_cast<double>(grid::rows - 2))
         return exact();
     const auto column = static_cast<std::size_t>(x);
     const auto row = static_cast<std::size_t>(y);
@@ -85,18 +56,12 @@ double byte_variance_table::variance(double mean, double variance_of_mean) const
     double down[4];
     cubic_weights(x - static_cast<double>(column), across);
     cubic_weights(y - static_cast<double>(row), down);
-    // The sixteen entries around the point, made where they are not yet.
-    double around[4][4];
-    for (std::size_t j = 0; j < 4; ++j)
-        for (std::size_t i = 0; i < 4; ++i)
-            around[j][i] =
-                entries[(row - 1 + j) * columns + column - 1 + i].load(std::memory_order_relaxed);
-    for (std::size_t j = 0; j < 4; ++j)
-        for (std::size_t i = 0; i < 4; ++i)
-            if (std::isnan(around[j][i])) around[j][i] = make(column - 1 + i, row - 1 + j);
+    // The sixteen entries around the point.
     double value = 0;
-    for (std::size_t j = 0; j < 4; ++j)
-        value += down[j] * (across[0] * around[j][0] + across[1] * around[j][1] +
-                            across[2] * around[j][2] + across[3] * around[j][3]);
-    return std::max(0.0, std::exp(value) - twelfth);
+    for (std::size_t j = 0; j < 4; ++j) {
+        const double* line = &grid::entries[(row - 1 + j) * grid::columns + column - 1];
+        value += down[j] * (across[0] * line[0] + across[1] * line[1] + across[2] * line[2] +
+                            across[3] * line[3]);
+    }
+    return std::max(0.0, std::exp(value) - grid::twelfth);
 }

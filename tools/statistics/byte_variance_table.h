@@ -5,28 +5,11 @@
 // byte, 256 sqrt(mean), and of the logarithm of the spread: how it depends
 // on where the mean falls between two edges is of the order of
 // exp(-2 pi^2 w^2) for a spread of w steps (1e-6 at 0.84).
-// There it is read from a table of that function, each entry made when
-// first asked for; elsewhere it is byte_moments_of's own. See
+// There it is read from a table of that function, made when the program was
+// built (byte_variance_grid.h); elsewhere it is byte_moments_of's own. See
 // docs/design.md, "Is a port right when its random numbers differ?".
 
-#include <atomic>
-#include <cstddef>
-#include <memory>
-
-class byte_variance_table {
-public:
-    byte_variance_table();
-
-    // byte_moments_of(mean, variance_of_mean).variance, within 0.15% of it or
-    // of a twelfth of a step squared, whichever is larger: below a twelfth,
-    // where a byte's variance is never taken, the table is not exact.
-    // Threads may ask one table at once: an entry is a pure function of its
-    // place, so two threads that make it make the same.
-    double variance(double mean, double variance_of_mean) const;
-
-private:
-    // Computes and keeps the entry at this place.
-    double make(std::size_t column, std::size_t row) const;
-
-    std::unique_ptr<std::atomic<double>[]> entries;  // NaN until made
-};
+// byte_moments_of(mean, variance_of_mean).variance, within 0.15% of it or of
+// a twelfth of a step squared, whichever is larger: below a twelfth, where a
+// byte's variance is never taken, the table is not exact.
+double table_byte_variance(double mean, double variance_of_mean);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "render/color.h"
+#include "statistics/byte_variance_table.h"
 
 namespace {
 
@@ -25,47 +26,55 @@ constexpr double least_byte_variance = 1.0 / 12.0;
 // counts for (below).
 constexpr double outlier_ratio = 9.0;
 
-// Their values' mean, and their sample variance (with one value, none).
-struct spread_of_values {
-    double mean = 0;
-    double variance = 0;
-};
-spread_of_values spread_of(const std::vector<double>& values) {
-    spread_of_values s;
-    for (const double v : values) s.mean += v;
-    s.mean /= static_cast<double>(values.size());
-    if (values.size() < 2) return s;
-    for (const double v : values) s.variance += (v - s.mean) * (v - s.mean);
-    s.variance /= static_cast<double>(values.size() - 1);
-    return s;
+}  // namespace
+
+namespace {
+
+// Their mean and sample variance of `count` values, value_at(p) the p-th.
+template <class Values>
+their_channel spread_of(std::size_t count, const Values& value_at) {
+    their_channel their;
+    their.count = count;
+    for (std::size_t p = 0; p < count; ++p) their.mean += value_at(p);
+    their.mean /= static_cast<double>(count);
+    if (count < 2) return their;
+    for (std::size_t p = 0; p < count; ++p) {
+        const double d = value_at(p) - their.mean;
+        their.variance += d * d;
+    }
+    their.variance /= static_cast<double>(count - 1);
+    return their;
 }
 
 }  // namespace
 
-channel_evidence weigh_channel(const our_channel& given, const std::vector<double>& theirs) {
-    our_channel ours = given;
-    if (ours.variance) ours.variance = std::max(*ours.variance, least_byte_variance);
-    spread_of_values their = spread_of(theirs);
-    their.variance = std::max(their.variance, least_byte_variance);
-    const auto count = static_cast<double>(theirs.size());
+their_channel their_channel_of(const std::vector<double>& values) {
+    return spread_of(values.size(), [&](std::size_t p) { return values[p]; });
+}
 
+channel_evidence weigh_channel(const our_channel& ours, const their_channel& theirs) {
+    const auto count = static_cast<double>(theirs.count);
     channel_evidence evidence;
-    evidence.difference = their.mean - ours.value;
-    if (theirs.size() == 1) {
+    evidence.difference = theirs.mean - ours.value;
+    const double our_variance = std::max(ours.variance.value_or(0), least_byte_variance);
+    if (theirs.count == 1) {
         if (!ours.variance) throw std::logic_error("weigh_channel: no variance, ours or theirs");
         // Ours stands for theirs: the one estimate, twice.
-        const double both = 2 * *ours.variance;
+        const double both = 2 * our_variance;
         evidence.variance = both;
         evidence.variance_error = both * both / ours.degrees;
-    } else if (!ours.variance) {
-        // Theirs stands for ours: one byte of the spread of one of theirs.
-        evidence.variance = their.variance + their.variance / count;
-        evidence.variance_error = evidence.variance * evidence.variance / (count - 1);
     } else {
-        const double their_mean_variance = their.variance / count;
-        evidence.variance = *ours.variance + their_mean_variance;
-        evidence.variance_error = *ours.variance * *ours.variance / ours.degrees +
-                                  their_mean_variance * their_mean_variance / (count - 1);
+        const double their_variance = std::max(theirs.variance, least_byte_variance);
+        if (!ours.variance) {
+            // Theirs stands for ours: one byte of the spread of one of theirs.
+            evidence.variance = their_variance + their_variance / count;
+            evidence.variance_error = evidence.variance * evidence.variance / (count - 1);
+        } else {
+            const double their_mean_variance = their_variance / count;
+            evidence.variance = our_variance + their_mean_variance;
+            evidence.variance_error = our_variance * our_variance / ours.degrees +
+                                      their_mean_variance * their_mean_variance / (count - 1);
+        }
     }
     // Where the renderers agree, the difference's square is itself an
     // estimate of its variance, of one degree of freedom. A pixel whose
@@ -134,18 +143,15 @@ void statistical_sink::end() {
     const std::size_t band = region_tests::finest_side;
     const std::size_t bands = (first.height + band - 1) / band;
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(workers), bands);
-    // Each worker's values of theirs, made before any starts, so that none
-    // allocates; the first failure in any of them is thrown here, once all
-    // are joined.
-    std::vector<std::vector<double>> theirs(count, std::vector<double>(pictures.size()));
+    // The first failure in any worker is thrown here, once all are joined.
     std::atomic<std::size_t> next_band{0};
     std::exception_ptr failure;
     std::mutex failure_lock;
-    const auto weigh = [&](std::size_t worker) {
+    const auto weigh = [&] {
         try {
             for (std::size_t b = next_band++; b < bands; b = next_band++)
                 for (std::size_t y = b * band; y < std::min(first.height, (b + 1) * band); ++y)
-                    for (std::size_t x = 0; x < first.width; ++x) weigh_pixel(x, y, theirs[worker]);
+                    for (std::size_t x = 0; x < first.width; ++x) weigh_pixel(x, y);
         } catch (...) {
             const std::lock_guard<std::mutex> hold(failure_lock);
             if (!failure) failure = std::current_exception();
@@ -155,11 +161,11 @@ void statistical_sink::end() {
     std::vector<std::thread> helpers;
     helpers.reserve(count);
     try {
-        for (std::size_t w = 1; w < count; ++w) helpers.emplace_back(weigh, w);
+        for (std::size_t w = 1; w < count; ++w) helpers.emplace_back(weigh);
     } catch (const std::system_error&) {
         // Fewer threads: the others take their bands.
     }
-    weigh(0);
+    weigh();
     for (std::thread& helper : helpers) helper.join();
     if (failure) std::rethrow_exception(failure);
     // What the pixels kept is weighed: its memory goes before the verdict.
@@ -168,16 +174,21 @@ void statistical_sink::end() {
     std::vector<float>().swap(mean_variances);
 }
 
-void statistical_sink::weigh_pixel(std::size_t x, std::size_t y,
-                                   std::vector<double>& theirs) const {
+void statistical_sink::weigh_pixel(std::size_t x, std::size_t y) const {
     const std::size_t first_value = pictures.front().first_sample(x, y);
+    // Their values straight from their pictures: values just stored and read
+    // again two at a time would wait on the stores.
+    their_channel their[3];
+    for (std::size_t c = 0; c < 3; ++c)
+        their[c] = spread_of(pictures.size(), [&](std::size_t p) {
+            return static_cast<double>(pictures[p].samples[first_value + c]);
+        });
     pixel_evidence evidence;
     for (std::size_t c = 0; c < 3; ++c) {
         const std::size_t k = first_value + c;
         our_channel ours{static_cast<double>(our_bytes[k]), std::nullopt, samples - 1};
-        if (samples >= 2) ours.variance = variances.variance(means[k], mean_variances[k]);
-        for (std::size_t p = 0; p < pictures.size(); ++p) theirs[p] = pictures[p].samples[k];
-        evidence[c] = weigh_channel(ours, theirs);
+        if (samples >= 2) ours.variance = table_byte_variance(means[k], mean_variances[k]);
+        evidence[c] = weigh_channel(ours, their[c]);
     }
     tests.add(x, y, evidence);
 }

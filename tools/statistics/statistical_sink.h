@@ -17,7 +17,6 @@
 
 #include "pictures/ppm_image.h"
 #include "render/pixel_sink.h"
-#include "statistics/byte_variance_table.h"
 #include "statistics/region_tests.h"
 
 // One channel: our byte, with its variance when our samples tell it (two
@@ -27,9 +26,17 @@ struct our_channel {
     std::optional<double> variance;  // of that byte, in another render
     int degrees;                     // of freedom of that variance: samples - 1
 };
-// `theirs` holds one value or more, on the scale of 255; with one, ours
-// must have its variance.
-channel_evidence weigh_channel(const our_channel& ours, const std::vector<double>& theirs);
+// The same channel of their pictures: their values' mean, and with two or
+// more, their sample variance; on the scale of 255.
+struct their_channel {
+    double mean = 0;
+    double variance = 0;  // 0 for one value
+    std::size_t count = 0;
+};
+their_channel their_channel_of(const std::vector<double>& values);
+
+// With one value of theirs, ours must have its variance.
+channel_evidence weigh_channel(const our_channel& ours, const their_channel& theirs);
 
 class statistical_sink final : public pixel_sink {
 public:
@@ -48,9 +55,8 @@ public:
     void end() override;
 
 private:
-    // Weighs pixel (x, y)'s channels into the tests; `theirs` holds a value
-    // of each of their pictures.
-    void weigh_pixel(std::size_t x, std::size_t y, std::vector<double>& theirs) const;
+    // Weighs pixel (x, y)'s channels into the tests.
+    void weigh_pixel(std::size_t x, std::size_t y) const;
 
     const std::vector<ppm_image>& pictures;
     const int samples;
@@ -62,7 +68,6 @@ private:
     // sample a pixel). Single precision is enough for the byte's spread,
     // and halves the memory of a large picture.
     std::vector<std::uint8_t> our_bytes;
-    byte_variance_table variances;  // shared by the weighing threads
     std::vector<float> means;
     std::vector<float> mean_variances;
 };
