@@ -248,32 +248,41 @@ private:
         }
     }
 
-    // The common plain sample: whitespace, one to five digits of a value not
-    // above maxval, and whitespace after them, all in the buffer. It is read
-    // here without the checks of each byte, to the same bytes and value as
+    // The common plain samples: each whitespace, one to five digits of a
+    // value not above maxval, and whitespace after them, all in the buffer.
+    // They are read here, as many as follow one another up to `count` in
+    // all, without the checks of each byte, to the same bytes and values as
     // the general path; anything else is left to that path, from where this
-    // one began.
-    bool read_common_plain_sample(ppm_image& image) {
+    // one stopped.
+    void read_common_plain_samples(ppm_image& image, std::uint64_t count) {
+        const unsigned char* const bytes = buffer.data();
+        const std::size_t last = end;
+        const std::uint64_t maxval = image.maxval;
+        std::vector<std::uint16_t>& samples = image.samples;
         std::size_t k = at;
-        while (k < end && is_whitespace(buffer[k])) ++k;
-        const std::size_t first_digit = k;
-        std::uint64_t value = 0;
-        while (k < end && k - first_digit < 6 && is_digit(buffer[k]))
-            value = value * 10 + static_cast<std::uint64_t>(buffer[k++] - '0');
-        const std::size_t digits = k - first_digit;
-        if (digits == 0 || digits > 5 || k == end || !is_whitespace(buffer[k]) ||
-            value > image.maxval)
-            return false;
+        while (samples.size() < count) {
+            std::size_t j = k;
+            while (j < last && is_whitespace(bytes[j])) ++j;
+            const std::size_t first_digit = j;
+            std::uint64_t value = 0;
+            while (j < last && j - first_digit < 6 && is_digit(bytes[j]))
+                value = value * 10 + static_cast<std::uint64_t>(bytes[j++] - '0');
+            const std::size_t digits = j - first_digit;
+            if (digits == 0 || digits > 5 || j == last || !is_whitespace(bytes[j]) ||
+                value > maxval)
+                break;
+            samples.push_back(static_cast<std::uint16_t>(value));
+            k = j;
+        }
         taken += k - at;
         at = k;
-        image.samples.push_back(static_cast<std::uint16_t>(value));
-        return true;
     }
 
     void read_plain_samples(ppm_image& image, std::uint64_t count) {
         reserve_for(image, count);
-        while (image.samples.size() < count) {
-            if (read_common_plain_sample(image)) continue;
+        for (;;) {
+            read_common_plain_samples(image, count);
+            if (image.samples.size() == count) break;
             skip_separators(true);
             if (peek() == end_of_input) fail_truncated(image, count);
             const number n = decimal([&image] { return sample_name(image, image.samples.size()); });

@@ -26,10 +26,6 @@ constexpr double least_byte_variance = 1.0 / 12.0;
 // counts for (below).
 constexpr double outlier_ratio = 9.0;
 
-}  // namespace
-
-namespace {
-
 // Their mean and sample variance of `count` values, value_at(p) the p-th.
 template <class Values>
 their_channel spread_of(std::size_t count, const Values& value_at) {
@@ -176,8 +172,7 @@ void statistical_sink::end() {
 
 void statistical_sink::weigh_pixel(std::size_t x, std::size_t y) const {
     const std::size_t first_value = pictures.front().first_sample(x, y);
-    // Their values straight from their pictures: values just stored and read
-    // again two at a time would wait on the stores.
+    // Their values are read from their pictures where they lie.
     their_channel their[3];
     for (std::size_t c = 0; c < 3; ++c)
         their[c] = spread_of(pictures.size(), [&](std::size_t p) {
