@@ -3,7 +3,7 @@
 // for the full picture (sanitizers, emulation), and for comparing builds.
 //
 //   render_driver [--raw] [--grid | --straightforward | --two-wide] [--threads N]
-//                 [width [samples [bounces]]]
+//                 [--seed K] [width [samples [bounces]]]
 //                                                   defaults: 120 4 8
 //
 // With --raw it writes, instead of the image, every pixel's averaged colour
@@ -16,8 +16,11 @@
 // asks its sphere groups two lanes a register even where the processor could
 // take four. --threads N renders on N threads (render_in_parallel), which
 // must give the same bytes, and reports its figures on standard error.
+// --seed K (1 to 4294967295) draws the samples from the sequence that
+// srand(K) starts, once the scene is built, as render --seed does.
 // 1200 50 50 is the full demonstration picture.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +59,7 @@ private:
 int main(int argc, char** argv) {
     bool raw = false, straightforward = false, two_wide = false;
     int threads = 0;
+    std::uint32_t seed = 0;
     int first = 1;
     for (; first < argc && argv[first][0] == '-'; ++first) {
         if (std::strcmp(argv[first], "--raw") == 0) {
@@ -68,6 +72,8 @@ int main(int argc, char** argv) {
             two_wide = true;
         } else if (std::strcmp(argv[first], "--threads") == 0 && first + 1 < argc) {
             threads = std::atoi(argv[++first]);
+        } else if (std::strcmp(argv[first], "--seed") == 0 && first + 1 < argc) {
+            seed = static_cast<std::uint32_t>(std::strtoul(argv[++first], nullptr, 10));
         } else {
             std::fprintf(stderr, "render_driver: unknown option %s\n", argv[first]);
             return 2;
@@ -82,6 +88,7 @@ int main(int argc, char** argv) {
 
     hittable_list world;
     const demo_materials materials = build_demo_scene(world);
+    if (seed != 0) start_seeded_sequence(seed);
 
     camera cam;
     configure_demo_camera(cam);

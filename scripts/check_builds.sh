@@ -8,9 +8,10 @@
 #   scripts/check_builds.sh [preset ...]     default: gcc-release gcc-debug gcc-native clang-release sanitize thread-sanitizer
 #
 # Each configuration runs its CMake workflow preset (configure, build, every
-# test), then renders a reduced picture and its unquantised averages with
-# render_driver (same scene, camera and render loop, fewer pixels, samples
-# and bounces) and, where FULL_RENDER selects it, the full picture with
+# test), then renders a reduced picture, its unquantised averages (also on
+# threads, and from a seeded sequence) with render_driver (same scene,
+# camera and render loop, fewer pixels, samples and bounces) and, where
+# FULL_RENDER selects it, the full picture with
 # minipath. The aarch64 preset is a cross build for 64-bit Arm whose
 # programs run under qemu-aarch64-static. The default build is always
 # checked first, as the reference, even when it is not named.
@@ -23,6 +24,7 @@
 #                samples, bounces (default "160 8 10")
 #   JOBS         parallel build jobs and tests (default: the processors here)
 #   THREADS      threads of the parallel reduced render (default 4)
+#   SEED         the seed of the seeded reduced render (default 7)
 #
 # Prints a table of configuration, test result, picture and its SHA-256, and
 # whether it equals the default build's, then the line "configurations: N passed,
@@ -37,6 +39,7 @@ full_render=${FULL_RENDER:-native}
 reduced=${REDUCED:-160 8 10}
 jobs=${JOBS:-$(nproc)}
 threads=${THREADS:-4}
+seed=${SEED:-7}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
 
 # The sanitizer build stops at its first report, in ctest (its test preset says
@@ -72,7 +75,7 @@ for preset in "${order[@]}"; do
     selected "$preset" && reference_full=true
 done
 
-declare -A tests_result full_sha reduced_sha raw_sha threads_sha problems
+declare -A tests_result full_sha reduced_sha raw_sha threads_sha seeded_sha problems
 
 step() {  # step PRESET NAME COMMAND...: runs COMMAND with its output in the preset's log
     local preset=$1 name=$2
@@ -106,6 +109,7 @@ for preset in "${order[@]}"; do
     reduced_sha[$preset]="-"
     raw_sha[$preset]="-"
     threads_sha[$preset]="-"
+    seeded_sha[$preset]="-"
     problems[$preset]=0
     tests_result[$preset]="passed"
     if ! step "$preset" workflow cmake --workflow --preset "$preset"; then
@@ -123,6 +127,9 @@ for preset in "${order[@]}"; do
     # Those averages again, on several threads.
     # shellcheck disable=SC2046,SC2086
     threads_sha[$preset]=$(render "$preset" threads $(runner "$preset") "build-$preset/reference/render_driver" --raw --threads "$threads" $reduced)
+    # The averages of samples drawn from a seeded sequence.
+    # shellcheck disable=SC2046,SC2086
+    seeded_sha[$preset]=$(render "$preset" seeded $(runner "$preset") "build-$preset/reference/render_driver" --raw --seed "$seed" $reduced)
     if selected "$preset" || { [[ $preset == "$reference" ]] && $reference_full; }; then
         # shellcheck disable=SC2046
         full_sha[$preset]=$(render "$preset" full $(runner "$preset") "build-$preset/minipath")
@@ -145,10 +152,11 @@ compare() {  # compare PRESET SHA REFERENCE_SHA
 
 echo
 echo "Full picture: minipath; reduced: render_driver $reduced; raw: its unquantised averages (--raw);"
-echo "threads: the raw averages on $threads threads (--threads $threads), against the default build's serial ones"
+echo "threads: the raw averages on $threads threads (--threads $threads), against the default build's serial ones;"
+echo "seeded: the raw averages of samples drawn from the sequence that srand($seed) starts (--seed $seed)"
 printf '%-14s %-10s %-8s %-64s %s\n' configuration tests picture "image SHA-256" "vs $reference"
 for preset in "${order[@]}"; do
-    for picture in full reduced raw threads; do
+    for picture in full reduced raw threads seeded; do
         compared=$preset
         case $picture in
             full) sha=${full_sha[$preset]} reference_sha=${full_sha[$reference]} ;;
@@ -156,6 +164,7 @@ for preset in "${order[@]}"; do
             raw) sha=${raw_sha[$preset]} reference_sha=${raw_sha[$reference]} ;;
             # Compared with the serial averages, the reference's own included.
             threads) sha=${threads_sha[$preset]} reference_sha=${raw_sha[$reference]} compared=threads ;;
+            seeded) sha=${seeded_sha[$preset]} reference_sha=${seeded_sha[$reference]} ;;
         esac
         verdict=$(compare "$compared" "$sha" "$reference_sha")
         [[ $verdict == DIFFERENT || $verdict == unknown || $sha == *FAILED* ]] &&

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -134,10 +135,9 @@ region_verdict compared(setting at, const std::vector<ppm_image>& theirs) {
 
 // The surfaces on which a fault acts, as the centre ray of a pixel (no
 // jitter, no lens) first meets them.
-enum class surfaces { anything, any_surface, matte, fuzzy_metal, glass };
+enum class surfaces { any_surface, matte, fuzzy_metal, glass };
 
 bool centre_ray_meets(setting at, std::size_t x, std::size_t y, surfaces where) {
-    if (where == surfaces::anything) return true;
     const demonstration& demo = demonstration_for_port(at);
     const camera& cam = demo.cam;
     const vec3 centre = cam.first_pixel_center + static_cast<double>(x) * cam.pixel_step_u +
@@ -157,8 +157,6 @@ bool centre_ray_meets(setting at, std::size_t x, std::size_t y, surfaces where) 
             const auto* m = dynamic_cast<const metal*>(found.surface);
             return m != nullptr && m->roughness > 0;
         }
-        case surfaces::anything:
-            return true;
     }
     return false;
 }
@@ -232,7 +230,9 @@ TEST_P(fault_free_port_test, gives_small_p_no_more_often_than_chance) {
 
 struct fault_case {
     planted_fault fault;
-    surfaces acts_on;  // where the first region listed must meet
+    // Where the first region listed must meet; none for a fault that acts on
+    // every pixel alike.
+    std::optional<surfaces> acts_on;
 };
 
 void PrintTo(const fault_case& c, std::ostream* out) { *out << name_of(c.fault); }
@@ -246,12 +246,14 @@ TEST_P(planted_fault_test, differs_where_the_fault_acts) {
     std::cout << name_of(c.fault) << ": " << verdict.differing_regions()
               << " differing regions; the first listed " << described(strongest) << std::endl;
     ASSERT_TRUE(verdict.differs());
-    EXPECT_TRUE(region_meets(calibration, strongest, c.acts_on)) << described(strongest);
+    if (c.acts_on) {
+        EXPECT_TRUE(region_meets(calibration, strongest, *c.acts_on)) << described(strongest);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     faults, planted_fault_test,
-    testing::Values(fault_case{planted_fault::no_gamma, surfaces::anything},
+    testing::Values(fault_case{planted_fault::no_gamma, std::nullopt},
                     fault_case{planted_fault::diffuse_in_unit_ball, surfaces::matte},
                     fault_case{planted_fault::rays_from_zero, surfaces::any_surface},
                     fault_case{planted_fault::glass_without_reflectance, surfaces::glass},

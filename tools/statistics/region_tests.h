@@ -5,7 +5,8 @@
 // difference of its pixels' values against the variance of that mean, a Welch t-test whose degrees
 // of freedom follow from those of each pixel's variance (Welch-Satterthwaite). The family-wise
 // significance is shared equally between the sizes, and within a size between its tests
-// (Bonferroni), so that the chance of any false alarm at all is at most the significance. See
+// (Bonferroni), so that the chance of any false alarm at all is at most the significance, as far
+// as each test's p is what the model makes it. See
 // docs/design.md, "Is a port right when its random numbers differ?".
 
 #include <array>
